@@ -1,0 +1,32 @@
+# One entry point for building and testing. `make test` is what CI runs.
+BUILD_DIR      ?= build
+ASAN_BUILD_DIR ?= build-asan
+JOBS           ?= $(shell nproc)
+
+.PHONY: deps build build-asan test test-plain test-asan clean format
+
+deps:
+	bash scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWERROR=ON
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+build-asan: deps
+	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWERROR=ON -DSANITIZE=ON
+	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
+
+test-plain: build
+	bash scripts/run-tests.sh $(BUILD_DIR)
+
+test-asan: build-asan
+	bash scripts/run-tests.sh $(ASAN_BUILD_DIR)
+
+# Builds and runs the whole suite twice: plain, then under AddressSanitizer and UBSan.
+test: test-plain test-asan
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR)

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+// A pending one-shot or periodic timer. Destroying it cancels it.
+class Timer {
+public:
+    virtual ~Timer();
+    virtual void cancel() = 0;
+    virtual bool isActive() const = 0;
+};
+
+// The wall clock and the event loop's timers, behind one interface so that tests can
+// drive time instead of waiting for it.
+class Clock {
+public:
+    virtual ~Clock();
+
+    // Wall-clock time in microseconds since the Unix epoch.
+    virtual qint64 nowMicros() const = 0;
+
+    // Runs `callback` on the event loop after `interval`, once or every interval.
+    // The callback never runs after the returned timer is cancelled or destroyed.
+    virtual std::unique_ptr<Timer> startTimer(std::chrono::milliseconds interval, bool periodic,
+                                              std::function<void()> callback) = 0;
+
+    qint64 nowMillis() const { return nowMicros() / 1000; }
+
+    // The clock of the running program: the system time and QTimer.
+    static Clock& system();
+};

@@ -1,0 +1,3 @@
+#include "engine/standard_directories.h"
+
+StandardDirectories::~StandardDirectories() = default;

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+
+class QWebSocket;
+class QWebSocketServer;
+
+// A stand-in for the vendor's call-event server on 127.0.0.1, on a port the system
+// picks. Tests drive it: wait for clients, send them events, close them, and read what
+// they sent and which URL they asked for.
+class LoopbackWsServer : public QObject {
+    Q_OBJECT
+public:
+    LoopbackWsServer();
+    ~LoopbackWsServer() override;
+
+    // "ws://127.0.0.1:<port>"
+    QUrl url() const;
+    quint16 port() const;
+
+    // Waits (running the event loop) until `count` clients have connected in all.
+    bool waitForConnections(int count, int timeoutMs = 5000);
+    // Waits until `count` text messages have been received in all.
+    bool waitForMessages(int count, int timeoutMs = 5000);
+
+    int connectionCount() const { return _connectionCount; }
+    // The URL the latest client asked for, query included.
+    QUrl lastRequestUrl() const { return _lastRequestUrl; }
+    const QStringList& receivedMessages() const { return _received; }
+
+    // Sends a text message to the latest client still connected.
+    void sendToLatest(const QString& message);
+    // Sends a text message to the client that connected as number `index` (0 first).
+    void sendTo(int index, const QString& message);
+    // Closes every client connection (the client sees the end of its stream).
+    void closeClients();
+    // Stops listening and drops all clients, so the port refuses new connections.
+    void shutDown();
+
+private:
+    QWebSocketServer* _server;
+    QList<QPointer<QWebSocket>> _clients;
+    QStringList _received;
+    QUrl _lastRequestUrl;
+    int _connectionCount = 0;
+    quint16 _port = 0;
+};
+
+// A port on 127.0.0.1 on which nothing listens: connecting to it is refused.
+quint16 refusedLoopbackPort();
