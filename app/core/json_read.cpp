@@ -36,8 +36,7 @@ T required(const std::optional<T>& value, const char* key) {
 
 const Json& requireObject(const Json& value, const char* what) {
     if (!value.is_object()) {
-        throw JsonReadError(std::string(what) + " must be a JSON object, got " +
-                            value.type_name());
+        throw JsonReadError(std::string(what) + " must be a JSON object, got " + value.type_name());
     }
     return value;
 }

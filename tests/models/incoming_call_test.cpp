@@ -18,16 +18,13 @@ TEST_P(FormattedPhone, FollowsTheDisplayRule) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FormattedPhone,
-    ::testing::Values(PhoneCase{"(0123) 456-789", "0123 456 789"},
-                      PhoneCase{"(01) 2345 6789", "0123 456 789"},
-                      PhoneCase{"0123.456.789", "0123 456 789"},
-                      PhoneCase{"+01 2345 6789", "0123 456 789"},
-                      PhoneCase{"+61 123 456 789", "+61 123 456 789"},
-                      PhoneCase{"12 3456 7890", "12 3456 7890"},
-                      PhoneCase{"012 345 678", "012 345 678"},
-                      PhoneCase{"", ""}, PhoneCase{"unknown", "unknown"},
-                      // Arabic-Indic digits are not ASCII digits and do not count.
-                      PhoneCase{"\xd9\xa0\xd9\xa1 2345 6789", "\xd9\xa0\xd9\xa1 2345 6789"}));
+    ::testing::Values(
+        PhoneCase{"(0123) 456-789", "0123 456 789"}, PhoneCase{"(01) 2345 6789", "0123 456 789"},
+        PhoneCase{"0123.456.789", "0123 456 789"}, PhoneCase{"+01 2345 6789", "0123 456 789"},
+        PhoneCase{"+61 123 456 789", "+61 123 456 789"}, PhoneCase{"12 3456 7890", "12 3456 7890"},
+        PhoneCase{"012 345 678", "012 345 678"}, PhoneCase{"", ""}, PhoneCase{"unknown", "unknown"},
+        // Arabic-Indic digits are not ASCII digits and do not count.
+        PhoneCase{"\xd9\xa0\xd9\xa1 2345 6789", "\xd9\xa0\xd9\xa1 2345 6789"}));
 
 TEST(IncomingCallEquality, ComparesAllFieldsIncludingThePreview) {
     const DateTime at = DateTime::fromMicrosSinceEpoch(1000, false);

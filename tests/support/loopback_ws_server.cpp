@@ -6,8 +6,8 @@
 #include <QWebSocketServer>
 
 LoopbackWsServer::LoopbackWsServer()
-    : _server(new QWebSocketServer(QStringLiteral("loopback"), QWebSocketServer::NonSecureMode,
-                                   this)) {
+    : _server(
+          new QWebSocketServer(QStringLiteral("loopback"), QWebSocketServer::NonSecureMode, this)) {
     if (!_server->listen(QHostAddress::LocalHost, 0)) {
         qFatal("loopback WebSocket server could not listen");
     }
