@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// One of the application's own files that holds private data (the API key, customer
+// details): it lives in a directory only the user can enter and is written so that it is
+// either wholly old or wholly new, never cut short.
+//
+// Writing:
+// - missing directories on the way are created with mode 0700;
+// - the content goes to a temporary file in the same directory, which then replaces the
+//   file by a rename; the result always has mode 0600;
+// - after markUnusable(), the next write first moves the file's present content aside to
+//   "<name>.bad", so that a file the program could not read is never lost silently.
+//
+// Failures throw std::runtime_error with a text that names the path.
+class PrivateFile {
+public:
+    explicit PrivateFile(QString path);
+
+    const QString& path() const { return _path; }
+    QString asidePath() const { return _path + QStringLiteral(".bad"); }
+
+    bool exists() const;
+    QByteArray readAll() const;
+
+    // The file exists but its content could not be used: keep it at the next write.
+    void markUnusable() { _keepBeforeWrite = true; }
+
+    void write(const QByteArray& content);
+
+private:
+    void _moveAside();
+
+    QString _path;
+    bool _keepBeforeWrite = false;
+};
+
+// Creates `path` and every missing directory above it with mode 0700; directories that
+// already exist are left as they are.
+void ensurePrivateDirectory(const QString& path);

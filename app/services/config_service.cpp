@@ -1,0 +1,56 @@
+#include "app/services/config_service.h"
+
+#include "app/core/json.h"
+#include "app/core/log.h"
+#include "engine/standard_directories.h"
+
+#include <QStringDecoder>
+
+#include <exception>
+#include <stdexcept>
+
+ConfigService::ConfigService(StandardDirectories& directories) : _directories(directories) {}
+
+PrivateFile& ConfigService::_file() {
+    if (!_configFile) {
+        const QString directory = _directories.applicationSupportDirectory();
+        _configFile.emplace(directory + QStringLiteral("/config.json"));
+    }
+    return *_configFile;
+}
+
+AppConfig ConfigService::load() {
+    PrivateFile* file = nullptr;
+    try {
+        file = &_file();
+        logLine(QStringLiteral("[Config] Looking for config at: ") + file->path());
+        if (!file->exists()) {
+            logLine(QStringLiteral("[Config] Config file NOT found at this path"));
+            return AppConfig();
+        }
+        logLine(QStringLiteral("[Config] Config file found!"));
+
+        const QByteArray content = file->readAll();
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString text = utf8.decode(content);
+        if (utf8.hasError()) {
+            throw std::runtime_error("Config file is not valid UTF-8");
+        }
+        return AppConfig::fromJson(Json::parse(toStdString(text)));
+    } catch (const std::exception& error) {
+        logLine(QStringLiteral("[Config] Error loading config: ") +
+                QString::fromUtf8(error.what()));
+    } catch (...) {
+        logLine(QStringLiteral("[Config] Error loading config: unknown error"));
+    }
+    // A file that exists but could not be used is kept aside at the next save instead of
+    // being overwritten with the defaults.
+    if (file && file->exists()) {
+        file->markUnusable();
+    }
+    return AppConfig();
+}
+
+void ConfigService::save(const AppConfig& config) {
+    _file().write(config.toJsonString().toUtf8());
+}

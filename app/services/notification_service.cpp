@@ -1,0 +1,119 @@
+#include "app/services/notification_service.h"
+
+#include "app/core/log.h"
+#include "engine/desktop_notifications.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <exception>
+#include <typeinfo>
+#include <utility>
+
+namespace {
+
+const QString appName = QStringLiteral("Tesmarin Brevlok");
+
+// C++ exceptions carry no stack trace; the exception's type is the most the log can say
+// about where the failure came from.
+QString describeType(const std::type_info& type) {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    QString name = QString::fromUtf8(status == 0 && demangled ? demangled : type.name());
+    std::free(demangled);
+    return QStringLiteral("exception of type ") + name + QStringLiteral(" (no stack trace)");
+}
+
+}  // namespace
+
+struct NotificationService::State {
+    bool initialized = false;
+    std::function<void()> onNotificationClicked;
+};
+
+NotificationService::NotificationService(DesktopNotifications& notifications, Clock& clock)
+    : _notifications(notifications), _clock(clock), _state(std::make_shared<State>()) {}
+
+NotificationService::~NotificationService() = default;
+
+void NotificationService::setOnNotificationClicked(std::function<void()> callback) {
+    _state->onNotificationClicked = std::move(callback);
+}
+
+QCoro::Task<> NotificationService::initialize() {
+    // Nothing of `this` is touched after the wait: the service may be gone by then.
+    const std::weak_ptr<State> weakState = _state;
+    DesktopNotifications& notifications = _notifications;
+    if (_state->initialized) {
+        co_return;
+    }
+    co_await notifications.setup(appName);
+    const std::shared_ptr<State> state = weakState.lock();
+    if (!state) {
+        co_return;
+    }
+    state->initialized = true;
+    logLine(QStringLiteral("[Notification] Service initialized"));
+}
+
+QCoro::Task<> NotificationService::showIncomingCallNotification(
+    IncomingCall call, std::optional<QString> displayName) {
+    // Nothing of `this` is touched after the first wait: the service may be gone by then.
+    const std::weak_ptr<State> weakState = _state;
+    DesktopNotifications& notifications = _notifications;
+    Clock& clock = _clock;
+
+    if (!_state->initialized) {
+        co_await initialize();  // a failure here ends this call; the next one tries again
+        if (weakState.expired()) {
+            co_return;
+        }
+    }
+
+    const QString title = displayName         ? *displayName
+                          : call.callerName() ? *call.callerName()
+                                              : QStringLiteral("Incoming Call");
+    const QString body = call.formattedPhone();
+    logLine(QStringLiteral("[Notification] Creating notification: title=\"") + title +
+            QStringLiteral("\", body=\"") + body + QStringLiteral("\""));
+
+    DesktopNotification notification;
+    notification.identifier = QStringLiteral("call_") + QString::number(clock.nowMillis());
+    notification.title = title;
+    notification.body = body;
+    notification.silent = false;
+    notification.actions = {
+        NotificationAction{QStringLiteral("button"), QStringLiteral("View Details")}};
+    notification.onShow = [title] { logLine(QStringLiteral("[Notification] Shown: ") + title); };
+    notification.onClose = [](NotificationCloseReason reason) {
+        logLine(QStringLiteral("[Notification] Closed: ") + toString(reason));
+    };
+    // Both clicks read the callback when they arrive, not when the notification was made.
+    const auto reportClick = [weakState] {
+        if (const auto state = weakState.lock(); state && state->onNotificationClicked) {
+            const auto callback = state->onNotificationClicked;  // may reassign itself
+            callback();
+        }
+    };
+    notification.onClick = [reportClick] {
+        logLine(QStringLiteral("[Notification] Clicked"));
+        reportClick();
+    };
+    notification.onClickAction = [reportClick](int actionIndex) {
+        logLine(QStringLiteral("[Notification] Action clicked: ") + QString::number(actionIndex));
+        reportClick();
+    };
+
+    try {
+        co_await notifications.show(std::move(notification));
+        logLine(QStringLiteral("[Notification] show() completed successfully"));
+    } catch (const std::exception& error) {
+        logLine(QStringLiteral("[Notification] ERROR showing notification: ") +
+                QString::fromUtf8(error.what()));
+        logLine(QStringLiteral("[Notification] Stack: ") + describeType(typeid(error)));
+    } catch (...) {
+        logLine(QStringLiteral("[Notification] ERROR showing notification: unknown error"));
+        logLine(QStringLiteral("[Notification] Stack: ") +
+                describeType(*abi::__cxa_current_exception_type()));
+    }
+}

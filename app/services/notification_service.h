@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/core/clock.h"
+#include "app/models/incoming_call.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class DesktopNotifications;
+
+// Announces incoming calls by desktop notifications and reports clicks on them (or on
+// their "View Details" button) through the click callback.
+class NotificationService {
+public:
+    explicit NotificationService(DesktopNotifications& notifications,
+                                 Clock& clock = Clock::system());
+    ~NotificationService();
+    NotificationService(const NotificationService&) = delete;
+    NotificationService& operator=(const NotificationService&) = delete;
+
+    // Sets the desktop facility up once; later calls return at once. A failed set-up
+    // throws and is tried again by the next call.
+    QCoro::Task<> initialize();
+
+    // Shows the notification for `call`, titled with `displayName` when given. Completes
+    // normally also when the notification could not be shown (that is only logged); the
+    // one failure passed on is that of the first-use set-up.
+    QCoro::Task<> showIncomingCallNotification(IncomingCall call,
+                                               std::optional<QString> displayName);
+
+    // Called on a click on any notification of this service or on its button. Read when
+    // the click arrives, so a click on an older notification reaches the callback set last.
+    void setOnNotificationClicked(std::function<void()> callback);
+
+private:
+    struct State;
+
+    DesktopNotifications& _notifications;
+    Clock& _clock;
+    // Shared with running operations and the notifications' callbacks, which may outlive
+    // the service: they hold it weakly and do nothing once the service is gone.
+    std::shared_ptr<State> _state;
+};

@@ -1,0 +1,132 @@
+#include "app/core/private_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace {
+
+unsigned modeOf(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        return 0;
+    }
+    return info.st_mode & 07777;
+}
+
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void putFile(const QString& path, const QByteArray& content) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+class PrivateFileTest : public ::testing::Test {
+protected:
+    QString pathIn(const QString& relative) const { return _root.filePath(relative); }
+
+    QTemporaryDir _root;
+};
+
+TEST_F(PrivateFileTest, CreatesMissingDirectoriesPrivateAndLeavesExistingOnesAlone) {
+    ASSERT_TRUE(QDir().mkdir(pathIn("shared")));
+    ASSERT_EQ(::chmod(QFile::encodeName(pathIn("shared")).constData(), 0755), 0);
+
+    PrivateFile file(pathIn("shared/one/two/data.json"));
+    file.write("{}");
+
+    EXPECT_EQ(modeOf(pathIn("shared")), 0755u);
+    EXPECT_EQ(modeOf(pathIn("shared/one")), 0700u);
+    EXPECT_EQ(modeOf(pathIn("shared/one/two")), 0700u);
+    EXPECT_EQ(modeOf(file.path()), 0600u);
+    EXPECT_EQ(contentOf(file.path()), QByteArray("{}"));
+}
+
+TEST_F(PrivateFileTest, ReplacesAnExistingFileAsAWholeAndMakesItPrivate) {
+    const QString path = pathIn("data.json");
+    putFile(path, "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    // A second name for the old file: a write in place would change what it shows, a
+    // rename of a new file over the name leaves it as it was.
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(),
+                     QFile::encodeName(pathIn("old-link")).constData()),
+              0);
+
+    PrivateFile(path).write("new");
+
+    EXPECT_EQ(contentOf(path), QByteArray("new"));
+    EXPECT_EQ(modeOf(path), 0600u);
+    EXPECT_EQ(contentOf(pathIn("old-link")), QByteArray("old"));
+    EXPECT_EQ(QDir(_root.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"data.json", "old-link"}));  // no temporary file left behind
+}
+
+TEST_F(PrivateFileTest, KeepsUnusableContentAsideOnceAtTheNextWrite) {
+    const QString path = pathIn("data.json");
+    putFile(path, "broken\xff");
+    putFile(path + ".bad", "older broken");
+    PrivateFile file(path);
+    file.markUnusable();
+
+    file.write("first");
+    EXPECT_EQ(contentOf(path), QByteArray("first"));
+    EXPECT_EQ(contentOf(file.asidePath()), QByteArray("broken\xff"));
+
+    file.write("second");  // the good content of the first write is not moved aside
+    EXPECT_EQ(contentOf(path), QByteArray("second"));
+    EXPECT_EQ(contentOf(file.asidePath()), QByteArray("broken\xff"));
+}
+
+TEST_F(PrivateFileTest, UnusableFileThatWentAwayIsNoFailure) {
+    PrivateFile file(pathIn("data.json"));
+    file.markUnusable();
+    file.write("new");
+    EXPECT_EQ(contentOf(file.path()), QByteArray("new"));
+    EXPECT_FALSE(QFile::exists(file.asidePath()));
+}
+
+TEST_F(PrivateFileTest, FailureToKeepTheOldContentFailsTheWriteAndLosesNothing) {
+    const QString path = pathIn("data.json");
+    putFile(path, "broken");
+    putFile(path + ".bad/occupied", "x");  // a directory where the aside copy would go
+    PrivateFile file(path);
+    file.markUnusable();
+
+    EXPECT_THROW(file.write("new"), std::runtime_error);
+    EXPECT_EQ(contentOf(path), QByteArray("broken"));
+}
+
+TEST_F(PrivateFileTest, WriteFailsWhenTheDirectoryCannotBeMade) {
+    putFile(pathIn("blocker"), "a file, not a directory");
+    PrivateFile file(pathIn("blocker/app/data.json"));
+    try {
+        file.write("x");
+        FAIL() << "write succeeded";
+    } catch (const std::runtime_error& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("blocker")))
+            << error.what();
+    }
+}
+
+TEST_F(PrivateFileTest, ReadsWhatWasWrittenAndFailsOnAMissingFile) {
+    PrivateFile file(pathIn("data.json"));
+    EXPECT_FALSE(file.exists());
+    EXPECT_THROW(file.readAll(), std::runtime_error);
+    file.write("content");
+    EXPECT_TRUE(file.exists());
+    EXPECT_EQ(file.readAll(), QByteArray("content"));
+}
+
+}  // namespace
