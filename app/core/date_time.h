@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
 
 #include <compare>
 #include <cstddef>
+#include <optional>
 
 class Clock;
 
@@ -17,6 +19,18 @@ public:
 
     // The local wall-clock time now, by the given clock.
     static DateTime now(const Clock& clock);
+
+    // Reads an ISO-8601 text: a date (year, month, day, with or without "-"), optionally
+    // "T" or a blank and a time (hours, optional minutes, optional seconds with an optional
+    // fraction), optionally a zone ("Z" or a sign with two hour digits and optional
+    // minutes). A text with a zone gives a UTC instant, one without gives a local time in
+    // the system's time zone. Fraction digits beyond the sixth are dropped. None when the
+    // text is not of that shape or names a day or time that does not exist.
+    static std::optional<DateTime> parseIso8601(QStringView text);
+
+    // "2024-01-15T10:30:00.000": three fraction digits, six when the microseconds are not
+    // zero, and "Z" only for a UTC value; a local value is written in the system's zone.
+    QString toIso8601() const;
 
     qint64 microsSinceEpoch() const { return _micros; }
     qint64 millisSinceEpoch() const;

@@ -107,6 +107,55 @@ bool requiredBool(const Json& object, const char* key) {
     return required(optionalBool(object, key), key);
 }
 
+std::optional<DateTime> optionalDate(const Json& object, const char* key) {
+    const std::optional<QString> text = optionalText(object, key);
+    if (!text) {
+        return std::nullopt;
+    }
+    const std::optional<DateTime> date = DateTime::parseIso8601(*text);
+    if (!date) {
+        throw JsonReadError(std::string("Member \"") + key + "\" is not an ISO-8601 date: \"" +
+                            toStdString(*text) + "\"");
+    }
+    return date;
+}
+
+DateTime requiredDate(const Json& object, const char* key) {
+    return required(optionalDate(object, key), key);
+}
+
+bool hasMember(const Json& object, const char* key) {
+    return presentMember(object, key) != nullptr;
+}
+
+const Json* optionalObjectMember(const Json& object, const char* key) {
+    const Json* value = presentMember(object, key);
+    if (value && !value->is_object()) {
+        wrongKind(key, "an object", *value);
+    }
+    return value;
+}
+
+const Json& requiredObjectMember(const Json& object, const char* key) {
+    const Json* value = optionalObjectMember(object, key);
+    if (!value) {
+        missing(key);
+    }
+    return *value;
+}
+
+const Json* optionalArrayMember(const Json& object, const char* key) {
+    const Json* value = presentMember(object, key);
+    if (value && !value->is_array()) {
+        wrongKind(key, "an array", *value);
+    }
+    return value;
+}
+
+JsonReadError nestedReadError(const std::string& where, const JsonReadError& cause) {
+    return JsonReadError(where + ": " + cause.what());
+}
+
 std::optional<QString> memberAsText(const Json& object, const char* key) {
     const Json* value = presentMember(object, key);
     if (!value) {

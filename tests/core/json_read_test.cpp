@@ -43,4 +43,36 @@ TEST(JsonRead, MemberAsTextGivesTheValuesTextForm) {
     EXPECT_EQ(memberAsText(object, "missing"), std::nullopt);
 }
 
+TEST(JsonRead, DatesMustBeIsoTexts) {
+    const Json object = Json::parse(
+        R"({"z": "2024-01-15T10:30:00Z", "n": null, "bad": "soon", "num": 1705314600})");
+    EXPECT_EQ(optionalDate(object, "z"),
+              DateTime::fromMicrosSinceEpoch(1'705'314'600'000'000, true));
+    EXPECT_EQ(optionalDate(object, "n"), std::nullopt);
+    EXPECT_EQ(optionalDate(object, "missing"), std::nullopt);
+    EXPECT_THROW(optionalDate(object, "bad"), JsonReadError);
+    EXPECT_THROW(optionalDate(object, "num"), JsonReadError);
+    EXPECT_THROW(requiredDate(object, "n"), JsonReadError);
+}
+
+TEST(JsonRead, ObjectListsReadEveryElementAndNameTheOneThatFails) {
+    const auto readName = [](const Json& element) { return requiredText(element, "name"); };
+    const Json object = Json::parse(R"({"ok": [{"name": "a"}, {"name": "b"}], "none": null,
+                                        "notArray": {"name": "a"}, "nullElement": [{"name": "a"}, null],
+                                        "badElement": [{"name": "a"}, {"name": 7}]})");
+    EXPECT_EQ(optionalObjectList(object, "ok", readName),
+              (QList<QString>{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_TRUE(optionalObjectList(object, "none", readName).isEmpty());
+    EXPECT_TRUE(optionalObjectList(object, "missing", readName).isEmpty());
+    EXPECT_THROW(optionalObjectList(object, "notArray", readName), JsonReadError);
+    EXPECT_THROW(optionalObjectList(object, "nullElement", readName), JsonReadError);
+    try {
+        optionalObjectList(object, "badElement", readName);
+        ADD_FAILURE() << "a wrong kind inside an element must fail the list";
+    } catch (const JsonReadError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "badElement[1]: Member \"name\" must be a string, got number");
+    }
+}
+
 }  // namespace

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/core/date_time.h"
+#include "app/core/json.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <cstddef>
+#include <optional>
+
+// Statistics of the caller's earlier calls. Immutable.
+class CallStats {
+public:
+    CallStats(qint64 totalCalls, std::optional<DateTime> lastCall, std::optional<QString> lastStaff,
+              double avgSentiment);
+
+    // No calls, no last call, no last agent, sentiment 0.0: what a caller the server
+    // does not know has.
+    static const CallStats& empty();
+
+    // Reads "total_calls" (integer) and "avg_sentiment" (any number), both required, and
+    // "last_call", "last_staff"; throws JsonReadError on any member of the wrong kind.
+    static CallStats fromJson(const Json& json);
+    Json toJson() const;
+
+    qint64 totalCalls() const { return _totalCalls; }
+    const std::optional<DateTime>& lastCall() const { return _lastCall; }
+    // Who took the last call.
+    const std::optional<QString>& lastStaff() const { return _lastStaff; }
+    double avgSentiment() const { return _avgSentiment; }
+
+    bool operator==(const CallStats&) const = default;
+
+private:
+    qint64 _totalCalls;
+    std::optional<DateTime> _lastCall;
+    std::optional<QString> _lastStaff;
+    double _avgSentiment;
+};
+
+std::size_t qHash(const CallStats& stats, std::size_t seed = 0) noexcept;

@@ -1,0 +1,167 @@
+#include "app/services/context_api_service.h"
+
+#include "app/core/json_read.h"
+#include "app/core/log.h"
+#include "app/services/http_client.h"
+
+#include <QUrl>
+
+#include <utility>
+
+namespace {
+
+constexpr qint64 kCacheLifetimeMicros = 5LL * 60 * 1'000'000;
+
+// Only ASCII digits and "+" go into the lookup URL, wherever they stand.
+QString reducePhoneNumber(const QString& phoneNumber) {
+    QString reduced;
+    for (const QChar c : phoneNumber) {
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+')) {
+            reduced.append(c);
+        }
+    }
+    return reduced;
+}
+
+QUrl parseUrl(const QString& text) {
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid()) {
+        throw InvalidUrlError("Invalid URL \"" + text.toStdString() +
+                              "\": " + url.errorString().toStdString());
+    }
+    return url;
+}
+
+HttpHeaders requestHeaders(const QString& apiKey) {
+    return {{QByteArrayLiteral("X-API-Key"), apiKey.toUtf8()},
+            {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")}};
+}
+
+// The body of a 200 reply: it must be a JSON object.
+Json parseObject(const QString& text) {
+    Json body = Json::parse(toStdString(text));
+    requireObject(body, "Reply body");
+    return body;
+}
+
+bool isSuccess(const Json& body) {
+    const auto it = body.find("success");
+    return it != body.end() && it->is_boolean() && it->get<bool>();
+}
+
+QString errorText(const std::exception& error) {
+    return QString::fromUtf8(error.what());
+}
+
+}  // namespace
+
+ContextApiException::ContextApiException(QString message, std::optional<int> statusCode)
+    : _message(std::move(message)), _statusCode(statusCode), _what(toString().toStdString()) {}
+
+QString ContextApiException::toString() const {
+    const QString status = _statusCode ? QString::number(*_statusCode) : QStringLiteral("null");
+    return QStringLiteral("ContextApiException: %1 (status: %2)").arg(_message, status);
+}
+
+bool ContextApiService::CacheEntry::isExpired(const Clock& clock) const {
+    return clock.nowMicros() - timestamp.microsSinceEpoch() > kCacheLifetimeMicros;
+}
+
+ContextApiService::ContextApiService(QString apiKey, QString baseUrl, Clock& clock)
+    : _baseUrl(std::move(baseUrl)),
+      _apiKey(std::move(apiKey)),
+      _clock(clock),
+      _client(HttpClient::create(clock)) {}
+
+ContextApiService::~ContextApiService() {
+    _client->close();
+}
+
+QCoro::Task<CallerContext> ContextApiService::getContext(QString phoneNumber) {
+    if (const auto it = _cache.constFind(phoneNumber);
+        it != _cache.constEnd() && !it->isExpired(_clock)) {
+        co_return it->context;
+    }
+    const QUrl url =
+        parseUrl(_baseUrl + QStringLiteral("/api/v1/context/") + reducePhoneNumber(phoneNumber));
+    logLine(QStringLiteral("[API] Fetching: ") + url.toString(QUrl::FullyEncoded));
+    logLine(QStringLiteral("[API] Using API Key: ") + maskApiKey(_apiKey));
+
+    // What the steps after the wait need, so that they do not reach into a service that
+    // was destroyed in the meantime.
+    const std::weak_ptr<const bool> alive = _alive;
+    Clock& clock = _clock;
+    try {
+        const HttpResponse response = co_await _client->send(
+            HttpClient::Method::Get, url, requestHeaders(_apiKey), QByteArray(), _timeout);
+        logLine(QStringLiteral("[API] Status: ") + QString::number(response.statusCode));
+        const QString text = response.text();
+        logLine(QStringLiteral("[API] Response: ") + text);
+
+        if (response.statusCode == 200) {
+            const Json body = parseObject(text);
+            if (!isSuccess(body)) {
+                throw ContextApiException(QStringLiteral("API returned success: false"));
+            }
+            CallerContext context = CallerContext::fromJson(body);
+            if (alive.lock()) {
+                _cache.insert(phoneNumber, CacheEntry{context, DateTime::now(clock)});
+            }
+            co_return context;
+        }
+        if (response.statusCode == 404) {
+            co_return CallerContext(phoneNumber, std::nullopt, {}, {}, CallStats::empty());
+        }
+        throw ContextApiException(QStringLiteral("API error: ") + response.reasonPhrase,
+                                  response.statusCode);
+    } catch (const HttpTimeoutError&) {
+        logLine(QStringLiteral("[API] ERROR: Request timed out"));
+        throw ContextApiException(QStringLiteral("Request timed out"));
+    } catch (const ContextApiException& error) {
+        logLine(QStringLiteral("[API] ERROR: ") + error.toString());
+        throw;
+    } catch (const std::exception& error) {
+        logLine(QStringLiteral("[API] ERROR: ") + errorText(error));
+        throw ContextApiException(QStringLiteral("Network error: ") + errorText(error));
+    }
+}
+
+void ContextApiService::clearCacheForPhone(const QString& phoneNumber) {
+    _cache.remove(phoneNumber);
+}
+
+QCoro::Task<Json> ContextApiService::quickAddContact(QString phoneNumber, QString name,
+                                                     QString company) {
+    const QUrl url = parseUrl(_baseUrl + QStringLiteral("/api/v1/contacts/quick-add"));
+    const Json request{{"phone", toStdString(phoneNumber)},
+                       {"name", toStdString(name)},
+                       {"company", toStdString(company)}};
+    const std::weak_ptr<const bool> alive = _alive;
+
+    const HttpResponse response =
+        co_await _client->send(HttpClient::Method::Post, url, requestHeaders(_apiKey),
+                               QByteArray::fromStdString(request.dump()), _timeout);
+    if (response.statusCode != 200) {
+        throw ContextApiException(QStringLiteral("API error: ") + response.reasonPhrase,
+                                  response.statusCode);
+    }
+    Json body = parseObject(response.text());
+    if (!isSuccess(body)) {
+        throw ContextApiException(QStringLiteral("Quick-add failed"));
+    }
+    if (alive.lock()) {
+        clearCacheForPhone(phoneNumber);
+    }
+    co_return body;
+}
+
+void ContextApiService::dispose() {
+    _client->close();
+}
+
+QString maskApiKey(const QString& apiKey) {
+    if (apiKey.size() >= 16) {
+        return apiKey.left(4) + QStringLiteral("...");
+    }
+    return QStringLiteral("...");
+}
