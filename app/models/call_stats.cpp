@@ -18,6 +18,15 @@ const CallStats& CallStats::empty() {
     return stats;
 }
 
+CallStats CallStats::ofCalls(const QList<CallSummary>& calls) {
+    double sum = 0.0;
+    for (const CallSummary& call : calls) {
+        sum += call.sentiment();
+    }
+    const double average = calls.isEmpty() ? 0.0 : sum / static_cast<double>(calls.size());
+    return CallStats(calls.size(), std::nullopt, std::nullopt, average);
+}
+
 CallStats CallStats::fromJson(const Json& json) {
     requireObject(json, "Call statistics");
     const qint64 totalCalls = requiredInteger(json, "total_calls");

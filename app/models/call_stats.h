@@ -2,6 +2,9 @@
 
 #include "app/core/date_time.h"
 #include "app/core/json.h"
+#include "app/models/call_summary.h"
+
+#include <QList>
 
 #include <QString>
 #include <QtGlobal>
@@ -18,6 +21,9 @@ public:
     // No calls, no last call, no last agent, sentiment 0.0: what a caller the server
     // does not know has.
     static const CallStats& empty();
+    // What can be told from a list of calls alone: their number and average sentiment
+    // (0.0 without calls); no last call or agent.
+    static CallStats ofCalls(const QList<CallSummary>& calls);
 
     // Reads "total_calls" (integer) and "avg_sentiment" (any number), both required, and
     // "last_call", "last_staff"; throws JsonReadError on any member of the wrong kind.

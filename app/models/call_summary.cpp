@@ -27,6 +27,20 @@ CallSummary CallSummary::fromJson(const Json& json) {
     return CallSummary(id, date, std::move(summary), std::move(type), sentiment, std::move(staff));
 }
 
+CallSummary CallSummary::fromLenientJson(const Json& json, TypeKeys typeKeys) {
+    requireObject(json, "Call summary");
+    const DateTime date = requiredDate(json, "date");
+    QString summary = optionalText(json, "summary").value_or(QString());
+    std::optional<QString> type = optionalText(json, "call_type");
+    if (!type && typeKeys == TypeKeys::callTypeOrType) {
+        type = optionalText(json, "type");
+    }
+    const double sentiment = optionalNumber(json, "sentiment").value_or(0.0);
+    std::optional<QString> staff = optionalText(json, "staff");
+    return CallSummary(std::nullopt, date, std::move(summary), std::move(type), sentiment,
+                       std::move(staff));
+}
+
 Json CallSummary::toJson() const {
     return Json{{"id", jsonOptionalInteger(_id)}, {"date", jsonDate(_date)},
                 {"summary", jsonText(_summary)},  {"type", jsonOptionalText(_type)},

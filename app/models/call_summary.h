@@ -18,6 +18,14 @@ public:
     // Reads the summary; a missing or null "sentiment" gives 0.0. Throws JsonReadError on
     // any member of the wrong kind.
     static CallSummary fromJson(const Json& json);
+
+    // Which keys a lenient reading takes the kind of call from.
+    enum class TypeKeys { callTypeOnly, callTypeOrType };
+    // The lenient reading of earlier calls kept in the call history or carried by a call
+    // event's preview: no id, "date" required, an empty summary and sentiment 0.0 when
+    // missing, the kind from "call_type" (or "type" when allowed and "call_type" is
+    // missing). Throws JsonReadError on a missing date or a member of the wrong kind.
+    static CallSummary fromLenientJson(const Json& json, TypeKeys typeKeys);
     Json toJson() const;
 
     const std::optional<qint64>& id() const { return _id; }

@@ -1,0 +1,503 @@
+#include "app/state/app_state.h"
+
+#include "app/core/detached_task.h"
+#include "app/core/json_read.h"
+#include "app/core/log.h"
+#include "app/state/customer_preview.h"
+#include "engine/platform_appearance.h"
+
+#include <exception>
+#include <utility>
+
+namespace {
+
+const QString kApiNotConfigured =
+    QStringLiteral("API service not configured. Check your config.json.");
+
+// Slots of five seconds: the same number twice within one slot is one call.
+constexpr qint64 kDuplicateSlotMillis = 5000;
+
+// The last nine digits of a number (all of them when there are fewer): a local and an
+// international form of one number share them.
+QString digitTail(const QString& number) {
+    QString digits;
+    for (const QChar c : number) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            digits.append(c);
+        }
+    }
+    return digits.size() > 9 ? digits.right(9) : digits;
+}
+
+// The text a failure shows in the popup.
+QString errorText(const std::exception& error) {
+    if (const auto* apiError = dynamic_cast<const ContextApiException*>(&error)) {
+        return apiError->toString();
+    }
+    return QString::fromUtf8(error.what());
+}
+
+}  // namespace
+
+AppState::AppState(Platform platform)
+    : _clock(platform.clock),
+      _appearance(platform.appearance),
+      _configService(platform.directories),
+      _notificationService(platform.notifications, platform.clock),
+      _history(platform.directories) {}
+
+AppState::~AppState() = default;
+
+// ---- Change notification --------------------------------------------------------------
+
+int AppState::addListener(Listener listener) {
+    const int id = _nextListenerId++;
+    _listeners.append({id, std::move(listener)});
+    return id;
+}
+
+void AppState::removeListener(int id) {
+    _listeners.removeIf([id](const auto& entry) { return entry.first == id; });
+}
+
+void AppState::_notifyListeners() {
+    // A listener may add or remove listeners; this round calls those registered now.
+    const auto listeners = _listeners;
+    for (const auto& [id, listener] : listeners) {
+        listener();
+    }
+}
+
+// ---- Lifecycle ----------------------------------------------------------------------------
+
+void AppState::initialize() {
+    _config = _configService.load();
+    _history.load();
+
+    logLine(QStringLiteral("[AppState] Config loaded:"));
+    logLine(QStringLiteral("[AppState]   apiBaseUrl: ") + _config.apiBaseUrl());
+    logLine(QStringLiteral("[AppState]   apiKey: ") +
+            (_config.apiKey().isEmpty() ? QStringLiteral("EMPTY") : maskApiKey(_config.apiKey())));
+    logLine(QStringLiteral("[AppState]   threecxWsUrl: ") + _config.threecxWsUrl());
+    logLine(QStringLiteral("[AppState]   myExtension: ") + _config.myExtension());
+    logLine(QStringLiteral("[AppState]   callHistory: %1 entries").arg(_history.entries().size()));
+
+    _notifyListeners();
+    _initializeServices();
+}
+
+void AppState::_initializeServices() {
+    if (!_config.apiBaseUrl().isEmpty() && !_config.apiKey().isEmpty()) {
+        if (_apiService) {
+            _apiService->dispose();
+        }
+        _apiService =
+            std::make_unique<ContextApiService>(_config.apiKey(), _config.apiBaseUrl(), _clock);
+        logLine(QStringLiteral("[AppState] API service initialized"));
+    } else {
+        logLine(QStringLiteral(
+            "[AppState] API service NOT initialized (missing apiBaseUrl or apiKey)"));
+    }
+
+    if (!_config.threecxWsUrl().isEmpty() && !_config.myExtension().isEmpty()) {
+        if (_threecxService) {
+            // Still wired to us: its change to disconnected is mirrored and notified.
+            _threecxService->disconnect();
+        }
+        _threecxService = std::make_unique<ThreeCXService>(
+            _config.threecxWsUrl(), _config.myExtension(), _config.apiKey(), _clock);
+        const std::weak_ptr<int> alive = _alive;
+        _threecxService->onIncomingCall = [this, alive](const IncomingCall& call) {
+            if (!alive.expired()) {
+                startDetached(_handleIncomingCall(call), QStringLiteral("[AppState]"));
+            }
+        };
+        _threecxService->onCallProcessed = [this](const Json& message) {
+            _handleCallProcessed(message);
+        };
+        _threecxService->onContactUpdated = [this](const QString& number, const QString& name,
+                                                   const QString& company) {
+            _handleContactUpdated(number, name, company);
+        };
+        _threecxService->onStatusChanged = [this](ConnectionStatus status) {
+            _handleStatusChanged(status);
+        };
+        _threecxService->connect();
+        logLine(QStringLiteral("[AppState] 3CX service initialized"));
+    } else {
+        logLine(QStringLiteral(
+            "[AppState] 3CX service NOT initialized (missing threecxWsUrl or myExtension)"));
+    }
+}
+
+void AppState::updateConfig(const AppConfig& config) {
+    // Saved first: settings that never reached the file do not take effect.
+    _configService.save(config);
+    _config = config;
+    _notifyListeners();
+    if (_config.isValid()) {
+        _initializeServices();
+    }
+}
+
+void AppState::reconnect() {
+    if (_threecxService) {
+        _threecxService->reconnect();
+    } else if (_config.isValid()) {
+        _initializeServices();
+    }
+}
+
+void AppState::dispose() {
+    _popupTimer.reset();
+    if (_threecxService) {
+        _threecxService->disconnect();
+    }
+    if (_apiService) {
+        _apiService->dispose();
+    }
+    _listeners.clear();
+    // Handlers still waiting see this and leave the state alone.
+    _alive.reset();
+}
+
+void AppState::_handleStatusChanged(ConnectionStatus status) {
+    _connectionStatus = status;
+    _notifyListeners();
+}
+
+AppTheme AppState::getTheme() const {
+    // Asked on every call, so a screen follows a change of the desktop's appearance.
+    const bool platformIsDark = _appearance.isDark();
+    bool isDark = platformIsDark;
+    if (_config.theme() == QLatin1String("dark")) {
+        isDark = true;
+    } else if (_config.theme() == QLatin1String("light")) {
+        isDark = false;
+    }
+    return AppTheme(isDark, _config.accentColor());
+}
+
+// ---- Incoming calls -----------------------------------------------------------------------
+
+QCoro::Task<> AppState::_handleIncomingCall(IncomingCall call) {
+    if (!_config.autoPopup()) {
+        co_return;
+    }
+
+    const QString key = call.phoneNumber() + QLatin1Char('_') +
+                        QString::number(call.timestamp().millisSinceEpoch() / kDuplicateSlotMillis);
+    if (_lastCallKey == key) {
+        logLine(QStringLiteral("[AppState] Ignoring duplicate call: ") + key);
+        co_return;
+    }
+    _lastCallKey = key;
+
+    // Open the popup for this call; the earlier call's timer must not close it.
+    _popupTimer.reset();
+    const quint64 popup = ++_popupGeneration;
+    _currentCall = call;
+    _currentContext.reset();
+    _isLoading = true;
+    _errorMessage.reset();
+    _showPopup = true;
+    _notifyListeners();
+
+    std::optional<QString> displayName = call.callerName();
+    if (call.customerData()) {
+        if (const std::optional<QString> name = memberAsText(*call.customerData(), "name")) {
+            displayName = name;
+        }
+    }
+
+    const std::weak_ptr<int> alive = _alive;
+    co_await _announceCall(call, displayName);
+    if (alive.expired()) {
+        co_return;
+    }
+
+    // The context this call's history entry keeps: its own preview, then its own lookup.
+    std::optional<CallerContext> ownContext;
+    if (call.customerData()) {
+        logLine(QStringLiteral("[AppState] Using customer data from WebSocket as preview"));
+        try {
+            ownContext = parseWebSocketCustomerData(call.phoneNumber(), *call.customerData());
+            if (_isCurrentPopup(popup)) {
+                _currentContext = ownContext;
+                _isLoading = false;
+                _notifyListeners();
+            }
+        } catch (const std::exception& error) {
+            logLine(QStringLiteral("[AppState] Error parsing WebSocket data: ") +
+                    QString::fromUtf8(error.what()));
+        }
+    }
+
+    std::optional<CallerContext> looked = co_await _fetchContextFromApi(call.phoneNumber(), popup);
+    if (alive.expired()) {
+        co_return;
+    }
+    if (looked) {
+        ownContext = std::move(looked);
+    }
+
+    _history.add(call, ownContext);
+
+    if (_isCurrentPopup(popup)) {
+        _startPopupTimer();
+    }
+}
+
+QCoro::Task<> AppState::_announceCall(IncomingCall call, std::optional<QString> displayName) {
+    const CallAlertMode mode = _config.callAlertMode();
+    if (mode == CallAlertMode::window) {
+        if (onShowWindow) {
+            onShowWindow();
+        }
+        co_return;
+    }
+
+    const std::weak_ptr<int> alive = _alive;
+    try {
+        co_await _notificationService.showIncomingCallNotification(call, displayName);
+    } catch (const std::exception& error) {
+        // No notification server, for instance: the call goes on without one.
+        if (!alive.expired()) {
+            logLine(QStringLiteral("[AppState] Error showing notification: ") +
+                    QString::fromUtf8(error.what()));
+        }
+    }
+    if (alive.expired()) {
+        co_return;
+    }
+
+    const QString clickLine =
+        mode == CallAlertMode::both
+            ? QStringLiteral(
+                  "[AppState] Notification clicked (both mode)! Calling onShowWindowWithFocus")
+            : QStringLiteral("[AppState] Notification clicked! Calling onShowWindowWithFocus");
+    _notificationService.setOnNotificationClicked([this, alive, clickLine] {
+        if (alive.expired()) {
+            return;
+        }
+        logLine(clickLine);
+        if (onShowWindowWithFocus) {
+            onShowWindowWithFocus();
+        }
+    });
+    if (mode == CallAlertMode::both && onShowWindow) {
+        onShowWindow();
+    }
+}
+
+QCoro::Task<std::optional<CallerContext>> AppState::_fetchContextFromApi(QString phoneNumber,
+                                                                         quint64 popup) {
+    if (!_apiService) {
+        logLine(QStringLiteral("[AppState] ERROR: API service not initialized!"));
+        logLine(QStringLiteral("[AppState] Config: apiBaseUrl=%1, apiKey=%2")
+                    .arg(_config.apiBaseUrl(), _config.apiKey().isEmpty() ? QStringLiteral("empty")
+                                                                          : QStringLiteral("set")));
+        if (_isCurrentPopup(popup)) {
+            _errorMessage = kApiNotConfigured;
+        }
+        _finishLookup(popup);
+        co_return std::nullopt;
+    }
+
+    const std::weak_ptr<int> alive = _alive;
+    std::optional<CallerContext> result;
+    std::optional<QString> failure;
+    try {
+        result = co_await _apiService->getContext(phoneNumber);
+    } catch (const std::exception& error) {
+        failure = errorText(error);
+        if (!alive.expired()) {
+            logLine(QStringLiteral("[AppState] Error fetching context: ") + *failure);
+        }
+    }
+    if (alive.expired()) {
+        co_return std::nullopt;
+    }
+
+    if (_isCurrentPopup(popup)) {
+        if (result) {
+            _currentContext = result;
+            _errorMessage.reset();
+        } else {
+            _errorMessage = failure;
+        }
+    }
+    _finishLookup(popup);
+    co_return result;
+}
+
+void AppState::_finishLookup(quint64 popup) {
+    // A lookup whose popup was dismissed still ends the loading state; one whose popup
+    // was replaced leaves the newer popup's state alone.
+    if (_isCurrentPopup(popup) || !_currentCall) {
+        _isLoading = false;
+        _notifyListeners();
+    }
+}
+
+void AppState::_startPopupTimer() {
+    _popupTimer.reset();
+    const qint64 seconds = _config.popupDurationSeconds();
+    if (seconds > 0) {
+        _popupTimer =
+            _clock.startTimer(std::chrono::seconds(seconds), false, [this] { dismissPopup(); });
+    }
+}
+
+QCoro::Task<> AppState::retryFetchContext() {
+    if (!_currentCall) {
+        co_return;
+    }
+    const quint64 popup = _popupGeneration;
+    _isLoading = true;
+    _errorMessage.reset();
+    _notifyListeners();
+
+    if (!_apiService) {
+        _errorMessage = kApiNotConfigured;
+        _finishLookup(popup);
+        co_return;
+    }
+
+    const std::weak_ptr<int> alive = _alive;
+    std::optional<CallerContext> result;
+    std::optional<QString> failure;
+    try {
+        result = co_await _apiService->getContext(_currentCall->phoneNumber());
+    } catch (const std::exception& error) {
+        failure = errorText(error);
+    }
+    if (alive.expired()) {
+        co_return;
+    }
+    if (_isCurrentPopup(popup)) {
+        if (result) {
+            _currentContext = std::move(result);
+        } else {
+            _errorMessage = failure;
+        }
+    }
+    _finishLookup(popup);
+}
+
+void AppState::dismissPopup() {
+    _popupTimer.reset();
+    ++_popupGeneration;
+    _showPopup = false;
+    _currentCall.reset();
+    _currentContext.reset();
+    _errorMessage.reset();
+    _notifyListeners();
+}
+
+// ---- Follow-up events -----------------------------------------------------------------------
+
+void AppState::_handleCallProcessed(const Json& message) {
+    const QString number = memberAsText(message, "caller_number").value_or(QString());
+    if (!_showPopup || !_currentCall || number.isEmpty()) {
+        return;
+    }
+    if (digitTail(number) == digitTail(_currentCall->phoneNumber())) {
+        logLine(QStringLiteral(
+            "[AppState] Call processed for current popup caller, refreshing context"));
+        _refreshPopupContext();
+    }
+}
+
+void AppState::_handleContactUpdated(const QString& callerNumber, const QString& /*callerName*/,
+                                     const QString& /*company*/) {
+    if (_apiService) {
+        _apiService->clearCacheForPhone(callerNumber);
+    }
+    if (!_showPopup || !_currentCall) {
+        return;
+    }
+    if (digitTail(callerNumber) == digitTail(_currentCall->phoneNumber())) {
+        logLine(QStringLiteral("[AppState] Contact updated for current popup caller, refreshing"));
+        _refreshPopupContext();
+    }
+}
+
+void AppState::_refreshPopupContext() {
+    // The event says the server's answer changed: the cached one is stale.
+    const QString number = _currentCall->phoneNumber();
+    if (_apiService) {
+        _apiService->clearCacheForPhone(number);
+    }
+    startDetached(
+        [](AppState* self, QString phone, quint64 popup) -> QCoro::Task<> {
+            co_await self->_fetchContextFromApi(phone, popup);
+        }(this, number, _popupGeneration),
+        QStringLiteral("[AppState]"));
+}
+
+// ---- Other operations -----------------------------------------------------------------------
+
+void AppState::simulateIncomingCall(const QString& phoneNumber) {
+    logLine(QStringLiteral("[AppState] Simulating call from: ") + phoneNumber);
+    startDetached(_handleIncomingCall(IncomingCall(phoneNumber, DateTime::now(_clock))),
+                  QStringLiteral("[AppState]"));
+}
+
+QCoro::Task<std::optional<Json>> AppState::quickAddName(QString phoneNumber, QString name,
+                                                        QString company) {
+    if (!_apiService) {
+        co_return std::nullopt;
+    }
+    const std::weak_ptr<int> alive = _alive;
+    try {
+        Json reply = co_await _apiService->quickAddContact(phoneNumber, name, company);
+        if (alive.expired()) {
+            co_return std::nullopt;
+        }
+        const auto isTrue = [&reply](const char* key) {
+            const auto it = reply.find(key);
+            return it != reply.end() && it->is_boolean() && it->get<bool>();
+        };
+        if (reply.is_object() && isTrue("success") && !isTrue("crm_protected") && _showPopup &&
+            _currentCall && _currentCall->phoneNumber() == phoneNumber) {
+            co_await _fetchContextFromApi(phoneNumber, _popupGeneration);
+        }
+        co_return reply;
+    } catch (const std::exception& error) {
+        if (!alive.expired()) {
+            logLine(QStringLiteral("[AppState] quickAddName error: ") + errorText(error));
+        }
+    }
+    co_return std::nullopt;
+}
+
+void AppState::showHistoryEntry(const CallHistoryEntry& entry) {
+    // Read everything first, so that a stored object that cannot be read leaves no
+    // half-changed popup behind.
+    QList<Order> orders;
+    try {
+        orders = entry.orders();
+    } catch (const std::exception& error) {
+        logLine(QStringLiteral("[AppState] Error reading stored orders: ") +
+                QString::fromUtf8(error.what()));
+    }
+    QList<CallSummary> calls;
+    try {
+        calls = entry.calls();
+    } catch (const std::exception& error) {
+        logLine(QStringLiteral("[AppState] Error reading stored calls: ") +
+                QString::fromUtf8(error.what()));
+    }
+    const CallStats stats = CallStats::ofCalls(calls);
+
+    ++_popupGeneration;
+    _currentCall = IncomingCall(entry.phoneNumber(), entry.timestamp(), entry.callerName());
+    _currentContext = CallerContext(entry.phoneNumber(), entry.customer(), std::move(orders),
+                                    std::move(calls), stats);
+    _showPopup = true;
+    _isLoading = false;
+    _errorMessage.reset();
+    _notifyListeners();
+    _popupTimer.reset();
+}

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "app/core/clock.h"
+#include "app/core/json.h"
+#include "app/models/app_config.h"
+#include "app/models/call_history_entry.h"
+#include "app/models/caller_context.h"
+#include "app/models/incoming_call.h"
+#include "app/services/config_service.h"
+#include "app/services/connection_status.h"
+#include "app/services/context_api_service.h"
+#include "app/services/notification_service.h"
+#include "app/services/threecx_service.h"
+#include "app/state/call_history_store.h"
+#include "app/theme/app_theme.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class DesktopNotifications;
+class PlatformAppearance;
+class StandardDirectories;
+
+// The one observable state of the application: it owns the configuration, the service
+// clients and the call history, mirrors the connection status, and turns call events into
+// the popup's content. Screens read it and learn of every change through its listeners;
+// it never moves the window itself but asks the shell through two callbacks.
+class AppState {
+public:
+    // The platform facilities the state needs, and the clock it reads.
+    struct Platform {
+        StandardDirectories& directories;
+        DesktopNotifications& notifications;
+        PlatformAppearance& appearance;
+        Clock& clock = Clock::system();
+    };
+
+    explicit AppState(Platform platform);
+    ~AppState();
+    AppState(const AppState&) = delete;
+    AppState& operator=(const AppState&) = delete;
+
+    // ---- Change notification: listeners run synchronously, in registration order.
+    using Listener = std::function<void()>;
+    int addListener(Listener listener);
+    void removeListener(int id);
+
+    // ---- Lifecycle
+    // Loads the configuration and the history, then creates and starts the clients whose
+    // settings are present.
+    void initialize();
+    // Saves the configuration and adopts it; a valid one replaces both clients. Throws
+    // when the save fails, and then keeps the old configuration.
+    void updateConfig(const AppConfig& config);
+    // Reconnects the call-event client, or creates the clients when there is none yet.
+    void reconnect();
+    // Releases timers and clients and drops the listeners; the state is not used after.
+    void dispose();
+
+    AppTheme getTheme() const;
+    bool isConnected() const { return _connectionStatus == ConnectionStatus::connected; }
+
+    // ---- Popup and calls
+    void simulateIncomingCall(const QString& phoneNumber);
+    void dismissPopup();
+    QCoro::Task<> retryFetchContext();
+    // Returns the server's reply, or none when there is no context client or it failed.
+    QCoro::Task<std::optional<Json>> quickAddName(QString phoneNumber, QString name,
+                                                  QString company);
+    void showHistoryEntry(const CallHistoryEntry& entry);
+
+    // ---- What the screens read
+    const std::optional<IncomingCall>& currentCall() const { return _currentCall; }
+    const std::optional<CallerContext>& currentContext() const { return _currentContext; }
+    bool isLoading() const { return _isLoading; }
+    const std::optional<QString>& errorMessage() const { return _errorMessage; }
+    ConnectionStatus connectionStatus() const { return _connectionStatus; }
+    const AppConfig& config() const { return _config; }
+    bool showPopup() const { return _showPopup; }
+    const QList<CallHistoryEntry>& callHistory() const { return _history.entries(); }
+
+    // Set by the shell: slide the window in without, or with, taking focus.
+    std::function<void()> onShowWindow;
+    std::function<void()> onShowWindowWithFocus;
+
+    // The current clients, for the shell's wiring and for tests; none until created.
+    ThreeCXService* threecxService() const { return _threecxService.get(); }
+    ContextApiService* apiService() const { return _apiService.get(); }
+    // Whether the auto-dismiss timer is pending.
+    bool popupTimerPending() const { return _popupTimer && _popupTimer->isActive(); }
+
+private:
+    void _notifyListeners();
+    void _initializeServices();
+    void _handleStatusChanged(ConnectionStatus status);
+
+    QCoro::Task<> _handleIncomingCall(IncomingCall call);
+    QCoro::Task<> _announceCall(IncomingCall call, std::optional<QString> displayName);
+    // Looks the number up for the popup opened as `popup`; returns the context it got.
+    QCoro::Task<std::optional<CallerContext>> _fetchContextFromApi(QString phoneNumber,
+                                                                   quint64 popup);
+    void _handleCallProcessed(const Json& message);
+    void _handleContactUpdated(const QString& callerNumber, const QString& callerName,
+                               const QString& company);
+    void _refreshPopupContext();
+    void _startPopupTimer();
+
+    // True while the popup opened as `popup` is still the one shown.
+    bool _isCurrentPopup(quint64 popup) const { return popup == _popupGeneration; }
+    // Ends a lookup for `popup`: its loading state, unless another popup took over.
+    void _finishLookup(quint64 popup);
+
+    Clock& _clock;
+    PlatformAppearance& _appearance;
+    ConfigService _configService;
+    std::unique_ptr<ContextApiService> _apiService;
+    std::unique_ptr<ThreeCXService> _threecxService;
+    NotificationService _notificationService;
+    CallHistoryStore _history;
+
+    std::optional<IncomingCall> _currentCall;
+    std::optional<CallerContext> _currentContext;
+    bool _isLoading = false;
+    std::optional<QString> _errorMessage;
+    ConnectionStatus _connectionStatus = ConnectionStatus::disconnected;
+    AppConfig _config;
+    std::unique_ptr<Timer> _popupTimer;
+    bool _showPopup = false;
+    std::optional<QString> _lastCallKey;
+
+    // Counts the popup's openings (each call, each history entry) and dismissals, so
+    // that work started for one popup never changes another.
+    quint64 _popupGeneration = 0;
+
+    QList<std::pair<int, Listener>> _listeners;
+    int _nextListenerId = 0;
+
+    // Running handlers hold this weakly and stop once the state is disposed or gone.
+    std::shared_ptr<int> _alive = std::make_shared<int>(0);
+};

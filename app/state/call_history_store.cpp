@@ -1,0 +1,77 @@
+#include "app/state/call_history_store.h"
+
+#include "app/core/json_read.h"
+#include "app/core/log.h"
+#include "app/core/private_file.h"
+#include "engine/standard_directories.h"
+
+#include <exception>
+
+CallHistoryStore::CallHistoryStore(StandardDirectories& directories) : _directories(directories) {}
+
+QString CallHistoryStore::_historyFilePath() const {
+    // Asked anew on every use: the directory is not remembered between loads and saves.
+    return _directories.applicationSupportDirectory() + QStringLiteral("/call_history.json");
+}
+
+void CallHistoryStore::load() {
+    try {
+        PrivateFile file(_historyFilePath());
+        if (!file.exists()) {
+            return;
+        }
+        try {
+            const QByteArray bytes = file.readAll();
+            const Json document = Json::parse(bytes.constData(), bytes.constData() + bytes.size());
+            if (!document.is_array()) {
+                throw JsonReadError(std::string("Call history must be a JSON array, got ") +
+                                    document.type_name());
+            }
+            QList<CallHistoryEntry> loaded;
+            loaded.reserve(static_cast<qsizetype>(document.size()));
+            for (const Json& element : document) {
+                loaded.append(CallHistoryEntry::fromJson(element));
+            }
+            _entries = std::move(loaded);
+        } catch (...) {
+            _keepUnreadableFile = true;
+            throw;
+        }
+    } catch (const std::exception& error) {
+        logLine(QStringLiteral("[AppState] Error loading call history: ") +
+                QString::fromUtf8(error.what()));
+        _entries = {};
+    }
+}
+
+void CallHistoryStore::add(const IncomingCall& call, const std::optional<CallerContext>& context) {
+    const CallHistoryEntry entry = CallHistoryEntry::fromCall(call, context);
+    _entries.removeIf([&](const CallHistoryEntry& existing) {
+        return existing.phoneNumber() == call.phoneNumber();
+    });
+    _entries.prepend(entry);
+    if (_entries.size() > maxEntries) {
+        _entries.erase(_entries.begin() + maxEntries, _entries.end());
+    }
+    _save();
+}
+
+void CallHistoryStore::_save() {
+    // Synchronous and written through a temporary file and a rename: saves cannot
+    // overlap, and the file always holds the list of the last save, whole.
+    try {
+        PrivateFile file(_historyFilePath());
+        Json array = Json::array();
+        for (const CallHistoryEntry& entry : _entries) {
+            array.push_back(entry.toJson());
+        }
+        if (_keepUnreadableFile) {
+            file.markUnusable();
+        }
+        file.write(QByteArray::fromStdString(array.dump()));
+        _keepUnreadableFile = false;
+    } catch (const std::exception& error) {
+        logLine(QStringLiteral("[AppState] Error saving call history: ") +
+                QString::fromUtf8(error.what()));
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/models/call_history_entry.h"
+
+#include <QList>
+
+#include <optional>
+
+class StandardDirectories;
+
+// The local call history: newest first, one entry per number, at most 30 entries,
+// mirrored in "call_history.json" in the application-support directory. Part of the
+// application state, which is why its log lines carry that tag.
+class CallHistoryStore {
+public:
+    static constexpr int maxEntries = 30;
+
+    explicit CallHistoryStore(StandardDirectories& directories);
+
+    const QList<CallHistoryEntry>& entries() const { return _entries; }
+
+    // Reads the file once at start. Never throws: a missing file leaves the list as it
+    // is, anything unusable is logged and gives an empty list.
+    void load();
+
+    // Puts the call at the front, drops earlier entries of the same number, keeps the 30
+    // newest and saves the whole list. Never throws: a failed save is logged and the
+    // list in memory keeps the new entry.
+    void add(const IncomingCall& call, const std::optional<CallerContext>& context);
+
+private:
+    QString _historyFilePath() const;
+    void _save();
+
+    StandardDirectories& _directories;
+    QList<CallHistoryEntry> _entries;
+    // The file exists but could not be read: keep it aside when it is first replaced.
+    bool _keepUnreadableFile = false;
+};

@@ -1,0 +1,149 @@
+#include "app/state/call_history_store.h"
+
+#include "tests/support/fake_standard_directories.h"
+#include "tests/support/log_capture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CallHistoryStoreTest : public ::testing::Test {
+protected:
+    QString filePath() const { return directories.supportPath + "/call_history.json"; }
+
+    void writeFile(const QByteArray& content) {
+        QDir().mkpath(directories.supportPath);
+        QFile file(filePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    Json readFile() const {
+        QFile file(filePath());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        return Json::parse(bytes.constData(), bytes.constData() + bytes.size());
+    }
+    IncomingCall call(const QString& number, qint64 micros = 1'700'000'000'000'000) {
+        return IncomingCall(number, DateTime::fromMicrosSinceEpoch(micros, false));
+    }
+    QStringList numbers() const {
+        QStringList list;
+        for (const CallHistoryEntry& entry : store.entries()) {
+            list.append(entry.phoneNumber());
+        }
+        return list;
+    }
+
+    LogCapture log;
+    FakeStandardDirectories directories;
+    CallHistoryStore store{directories};
+};
+
+TEST_F(CallHistoryStoreTest, StartsEmptyWithoutAFileAndCreatesItOnTheFirstCall) {
+    store.load();
+    EXPECT_TRUE(store.entries().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(filePath()));
+    EXPECT_TRUE(log.lines().isEmpty());
+
+    const CallerContext context(QStringLiteral("0123"), Customer(QStringLiteral("Ann")), {}, {},
+                                CallStats::empty());
+    store.add(call(QStringLiteral("0123")), context);
+    const Json file = readFile();
+    ASSERT_TRUE(file.is_array());
+    ASSERT_EQ(file.size(), 1u);
+    EXPECT_EQ(file[0]["customer_name"], "Ann");
+
+    QFile raw(filePath());
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(raw.readAll().contains('\n'));  // compact
+}
+
+TEST_F(CallHistoryStoreTest, KeepsOneEntryPerNumberNewestFirstAndAtMostThirty) {
+    store.add(call(QStringLiteral("111"), 1), std::nullopt);
+    store.add(call(QStringLiteral("222"), 2), std::nullopt);
+    store.add(call(QStringLiteral("2 2 2"), 3), std::nullopt);  // other text, other entry
+    store.add(call(QStringLiteral("111"), 4), std::nullopt);
+    EXPECT_EQ(numbers(), (QStringList{"111", "2 2 2", "222"}));
+    EXPECT_EQ(store.entries().first().timestamp().microsSinceEpoch(), 4);
+
+    for (int i = 0; i < 40; ++i) {
+        store.add(call(QString::number(1000 + i), 10 + i), std::nullopt);
+    }
+    EXPECT_EQ(store.entries().size(), CallHistoryStore::maxEntries);
+    EXPECT_EQ(numbers().first(), QStringLiteral("1039"));
+    EXPECT_EQ(numbers().last(), QStringLiteral("1010"));
+
+    // The file holds the list of the last save, whole.
+    const Json file = readFile();
+    ASSERT_EQ(file.size(), 30u);
+    EXPECT_EQ(file[0]["phone_number"], "1039");
+    EXPECT_EQ(file[29]["phone_number"], "1010");
+}
+
+TEST_F(CallHistoryStoreTest, LoadsAFileAsItIsAndTidiesOnlyAtTheNextAddition) {
+    Json array = Json::array();
+    for (int i = 0; i < 40; ++i) {
+        array.push_back(CallHistoryEntry(i < 2 ? QStringLiteral("dup") : QString::number(i),
+                                         std::nullopt, DateTime::fromMicrosSinceEpoch(i, false))
+                            .toJson());
+    }
+    writeFile(QByteArray::fromStdString(array.dump()));
+    store.load();
+    EXPECT_EQ(store.entries().size(), 40);
+
+    store.add(call(QStringLiteral("dup")), std::nullopt);
+    EXPECT_EQ(store.entries().size(), 30);
+    EXPECT_EQ(numbers().count(QStringLiteral("dup")), 1);
+    EXPECT_EQ(numbers()[1], QStringLiteral("2"));
+}
+
+TEST_F(CallHistoryStoreTest, AnUnusableFileGivesAnEmptyHistoryAndIsKeptAside) {
+    const char* const broken[] = {
+        R"({"phone_number":"1"})",
+        "not json",
+        R"([{"phone_number":"1","timestamp":"2024-01-01T00:00:00"},{"timestamp":"2024-01-01T00:00:00"}])",
+        "[\"\xff\"]",
+    };
+    for (const char* content : broken) {
+        SCOPED_TRACE(content);
+        log.clear();
+        QFile::remove(filePath() + ".bad");
+        writeFile(content);
+        CallHistoryStore fresh(directories);
+        fresh.load();
+        EXPECT_TRUE(fresh.entries().isEmpty());
+        EXPECT_EQ(log.linesStartingWith("[AppState] Error loading call history: ").size(), 1);
+        EXPECT_EQ(log.lines().size(), 1);
+
+        fresh.add(call(QStringLiteral("9")), std::nullopt);
+        EXPECT_EQ(readFile().size(), 1u);
+        QFile aside(filePath() + ".bad");
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(aside.readAll(), QByteArray(content));
+    }
+}
+
+TEST_F(CallHistoryStoreTest, AFailedSaveIsLoggedAndTheListKeepsGrowing) {
+    directories.failWith = QStringLiteral("no home");
+    store.load();
+    EXPECT_EQ(log.lines(), QStringList{"[AppState] Error loading call history: no home"});
+    log.clear();
+    store.add(call(QStringLiteral("1")), std::nullopt);
+    store.add(call(QStringLiteral("2")), std::nullopt);
+    EXPECT_EQ(numbers(), (QStringList{"2", "1"}));
+    EXPECT_EQ(log.linesStartingWith("[AppState] Error saving call history: ").size(), 2);
+
+    // A directory that cannot be written fails the same way.
+    directories.failWith.reset();
+    directories.supportPath = "/proc/not-writable";
+    log.clear();
+    store.add(call(QStringLiteral("3")), std::nullopt);
+    EXPECT_EQ(log.linesStartingWith("[AppState] Error saving call history: ").size(), 1);
+    EXPECT_EQ(store.entries().size(), 3);
+}
+
+}  // namespace
