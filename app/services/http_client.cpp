@@ -91,6 +91,23 @@ QString decodeHttpText(const QByteArray& contentType, const QByteArray& body) {
     return QString();
 }
 
+namespace {
+
+// Aborts the reply from the event loop, unless it has ended by then: aborting a finished
+// reply makes Qt complain.
+void abortLater(const QPointer<QNetworkReply>& reply) {
+    QMetaObject::invokeMethod(
+        reply,
+        [reply] {
+            if (reply && reply->isRunning()) {
+                reply->abort();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace
+
 void HttpClient::ManagerDeleter::operator()(QNetworkAccessManager* manager) const {
     // The last request may end inside a signal of one of the manager's replies.
     manager->deleteLater();
@@ -132,7 +149,7 @@ QCoro::Task<HttpResponse> HttpClient::send(Method method, QUrl url, HttpHeaders 
     const std::unique_ptr<Timer> timer = _clock.startTimer(timeout, false, [&timedOut, reply] {
         timedOut = true;
         if (reply) {
-            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+            abortLater(reply);
         }
     });
 
@@ -171,7 +188,7 @@ void HttpClient::close() {
     _closed = true;
     for (const QPointer<QNetworkReply>& reply : std::exchange(_inFlight, {})) {
         if (reply) {
-            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+            abortLater(reply);
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/log.h"
+#include "tests/support/qt_printers.h"
 
 #include <QStringList>
 

@@ -129,7 +129,27 @@ void LoopbackHttpServer::_read(QTcpSocket* socket) {
     emit requestReceived();
 }
 
+void LoopbackHttpServer::hold(const QByteArray& path) {
+    _holding.insert(path);
+}
+
+void LoopbackHttpServer::release(const QByteArray& path) {
+    _holding.remove(path);
+    const QList<QPointer<QTcpSocket>> held = _held.take(path);
+    for (const QPointer<QTcpSocket>& socket : held) {
+        if (socket) {
+            Request request;
+            request.path = path;
+            _answer(socket, request);
+        }
+    }
+}
+
 void LoopbackHttpServer::_answer(QTcpSocket* socket, const Request& request) {
+    if (_holding.contains(request.path)) {
+        _held[request.path].append(socket);
+        return;
+    }
     const auto it = _responses.constFind(request.path);
     Response response;
     if (it != _responses.constEnd()) {

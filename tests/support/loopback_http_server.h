@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QSet>
 #include <QUrl>
 
 class QTcpServer;
@@ -57,6 +58,11 @@ public:
     void neverAnswer(const QByteArray& path);
     void redirect(const QByteArray& path, const QByteArray& location, int status = 302,
                   const QByteArray& reason = "Found");
+    // Requests to `path` wait unanswered until release(path), which answers them with the
+    // response programmed for the path at that moment: tests decide the order in which
+    // replies arrive.
+    void hold(const QByteArray& path);
+    void release(const QByteArray& path);
 
     const QList<Request>& requests() const { return _requests; }
     int requestCount() const { return static_cast<int>(_requests.size()); }
@@ -73,6 +79,8 @@ private:
 
     QTcpServer* _server;
     QHash<QByteArray, Response> _responses;
+    QSet<QByteArray> _holding;
+    QHash<QByteArray, QList<QPointer<QTcpSocket>>> _held;
     QHash<QTcpSocket*, QByteArray> _buffers;
     QList<QPointer<QTcpSocket>> _sockets;
     QList<Request> _requests;
