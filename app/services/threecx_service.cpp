@@ -181,26 +181,22 @@ void ThreeCXService::_onOpened() {
 }
 
 void ThreeCXService::_onError(const QString& error) {
-    logLine(QStringLiteral("[WS] Stream error: ") + error);
-    _pingTimer.reset();
-    if (_status == ConnectionStatus::disconnected) {
-        return;
-    }
-    _setStatus(ConnectionStatus::reconnecting);
-    if (_failedAttemptScheduled) {
-        return;
-    }
-    _failedAttemptScheduled = !_channelOpened;
-    _scheduleReconnect();
+    _onChannelFailure(QStringLiteral("[WS] Stream error: ") + error);
 }
 
 void ThreeCXService::_onEnd() {
-    logLine(QStringLiteral("[WS] Connection closed"));
+    _onChannelFailure(QStringLiteral("[WS] Connection closed"));
+}
+
+void ThreeCXService::_onChannelFailure(const QString& line) {
+    logLine(line);
     _pingTimer.reset();
     if (_status == ConnectionStatus::disconnected) {
         return;
     }
     _setStatus(ConnectionStatus::reconnecting);
+    // An open channel that errs and then ends schedules twice; a refused opening
+    // handshake (also an error and an end) counts as one failed attempt.
     if (_failedAttemptScheduled) {
         return;
     }

@@ -76,6 +76,7 @@ private:
     void _onOpened();
     void _onError(const QString& error);
     void _onEnd();
+    void _onChannelFailure(const QString& logLine);
     void _handleMessage(const QString& message);
     void _handleCallEvent(const Json& event);
 

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 
+#include "tests/support/file_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -13,19 +15,6 @@
 #include <stdexcept>
 
 namespace {
-
-unsigned modeOf(const QString& path) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
-        return 0;
-    }
-    return info.st_mode & 07777;
-}
-
-QByteArray contentOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 const AppConfig savedConfig = AppConfig().copyWith({.threecxWsUrl = QStringLiteral("wss://pbx"),
                                                     .myExtension = QStringLiteral("101"),

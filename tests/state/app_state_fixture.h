@@ -6,6 +6,7 @@
 #include "tests/support/fake_desktop_notifications.h"
 #include "tests/support/fake_platform_appearance.h"
 #include "tests/support/fake_standard_directories.h"
+#include "tests/support/file_helpers.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/loopback_ws_server.h"
@@ -33,10 +34,7 @@ protected:
     }
 
     void writeConfig(const Json& config) {
-        QDir().mkpath(directories.supportPath);
-        QFile file(directories.supportPath + "/config.json");
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::fromStdString(config.dump()));
+        putFile(directories.supportPath + "/config.json", QByteArray::fromStdString(config.dump()));
     }
 
     // Creates the state, counts its notifications and starts it.

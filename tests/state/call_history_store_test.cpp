@@ -1,6 +1,7 @@
 #include "app/state/call_history_store.h"
 
 #include "tests/support/fake_standard_directories.h"
+#include "tests/support/file_helpers.h"
 #include "tests/support/log_capture.h"
 
 #include <QDir>
@@ -15,18 +16,8 @@ class CallHistoryStoreTest : public ::testing::Test {
 protected:
     QString filePath() const { return directories.supportPath + "/call_history.json"; }
 
-    void writeFile(const QByteArray& content) {
-        QDir().mkpath(directories.supportPath);
-        QFile file(filePath());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
-    Json readFile() const {
-        QFile file(filePath());
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        const QByteArray bytes = file.readAll();
-        return Json::parse(bytes.constData(), bytes.constData() + bytes.size());
-    }
+    void writeFile(const QByteArray& content) { putFile(filePath(), content); }
+    Json readFile() const { return Json::parse(contentOf(filePath()).toStdString()); }
     IncomingCall call(const QString& number, qint64 micros = 1'700'000'000'000'000) {
         return IncomingCall(number, DateTime::fromMicrosSinceEpoch(micros, false));
     }
@@ -57,9 +48,7 @@ TEST_F(CallHistoryStoreTest, StartsEmptyWithoutAFileAndCreatesItOnTheFirstCall) 
     ASSERT_EQ(file.size(), 1u);
     EXPECT_EQ(file[0]["customer_name"], "Ann");
 
-    QFile raw(filePath());
-    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(raw.readAll().contains('\n'));  // compact
+    EXPECT_FALSE(contentOf(filePath()).contains('\n'));  // compact
 }
 
 TEST_F(CallHistoryStoreTest, KeepsOneEntryPerNumberNewestFirstAndAtMostThirty) {
@@ -121,9 +110,7 @@ TEST_F(CallHistoryStoreTest, AnUnusableFileGivesAnEmptyHistoryAndIsKeptAside) {
 
         fresh.add(call(QStringLiteral("9")), std::nullopt);
         EXPECT_EQ(readFile().size(), 1u);
-        QFile aside(filePath() + ".bad");
-        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
-        EXPECT_EQ(aside.readAll(), QByteArray(content));
+        EXPECT_EQ(contentOf(filePath() + ".bad"), QByteArray(content));
     }
 }
 
