@@ -62,12 +62,12 @@ public:
     virtual void addListener(WindowListener* listener) = 0;
     virtual void removeListener(WindowListener* listener) = 0;
 
-    // Shows the window; with `inactive` it neither takes the focus nor raises itself
-    // above the active window.
-    virtual QCoro::Task<> show(bool inactive = false) = 0;
+    // Shows the window without taking the keyboard focus from the active window; focus()
+    // takes it.
+    virtual QCoro::Task<> show() = 0;
     virtual QCoro::Task<> hide() = 0;
     virtual QCoro::Task<> focus() = 0;
-    // Gives up the keyboard focus if the window holds it.
+    // Gives the keyboard focus back if the window holds it.
     virtual QCoro::Task<> blur() = 0;
     virtual QCoro::Task<> minimize() = 0;
     virtual QCoro::Task<bool> isVisible() = 0;
