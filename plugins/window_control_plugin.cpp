@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QWindow>
 
+#include <qcoro/qcorosignal.h>
+
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -250,6 +252,7 @@ bool WindowControlPlugin::eventFilter(QObject* watched, QEvent* event) {
             _notify(&WindowListener::onWindowBlur);
             break;
         case QEvent::Move:
+            emit windowMoved();
             _notify(&WindowListener::onWindowMove);
             break;
         case QEvent::Resize:
@@ -335,8 +338,16 @@ QCoro::Task<QPointF> WindowControlPlugin::getPosition() {
 }
 
 QCoro::Task<> WindowControlPlugin::setPosition(QPointF position) {
-    _window().move(position.toPoint());
-    co_return;
+    QWidget& window = _window();
+    const QPoint target = position.toPoint();
+    window.move(target);
+    if (!window.isVisible() || window.frameGeometry().topLeft() == target) {
+        co_return;
+    }
+    // A shown window moves when the window manager has agreed (and it may adjust the
+    // place); complete then, so that the next getPosition() sees the result. A manager
+    // that leaves the window where it was sends nothing: give up waiting after a moment.
+    co_await qCoro(this, &WindowControlPlugin::windowMoved, std::chrono::milliseconds(100));
 }
 
 QCoro::Task<> WindowControlPlugin::setAlwaysOnTop(bool alwaysOnTop) {

@@ -39,6 +39,10 @@ public:
     QCoro::Task<> setAlwaysOnTop(bool alwaysOnTop) override;
     QCoro::Task<> startDragging() override;
 
+signals:
+    // The window system has moved the window.
+    void windowMoved();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -54,7 +54,7 @@ fi
 # Inside the session bus: the window manager and the tray host, then the test.
 openbox --sm-disable >/dev/null 2>&1 &
 openbox_pid=$!
-trayer --edge bottom --align right --widthtype request --height 24 --SetDockType true \
+trayer --edge bottom --align right --widthtype pixel --width 240 --height 24 --SetDockType true \
   >/dev/null 2>&1 &
 trayer_pid=$!
 stop_helpers() {
