@@ -8,6 +8,7 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -334,7 +335,8 @@ QCoro::Task<QSizeF> WindowControlPlugin::getSize() {
 }
 
 QCoro::Task<QPointF> WindowControlPlugin::getPosition() {
-    co_return QPointF(_window().frameGeometry().topLeft());
+    const QPoint position = _requestedPosition.value_or(_window().frameGeometry().topLeft());
+    co_return QPointF(position);
 }
 
 QCoro::Task<> WindowControlPlugin::setPosition(QPointF position) {
@@ -344,10 +346,23 @@ QCoro::Task<> WindowControlPlugin::setPosition(QPointF position) {
     if (!window.isVisible() || window.frameGeometry().topLeft() == target) {
         co_return;
     }
-    // A shown window moves when the window manager has agreed (and it may adjust the
-    // place); complete then, so that the next getPosition() sees the result. A manager
-    // that leaves the window where it was sends nothing: give up waiting after a moment.
-    co_await qCoro(this, &WindowControlPlugin::windowMoved, std::chrono::milliseconds(100));
+    // A shown window moves when the window manager has agreed, and the manager may adjust
+    // the place or leave the window where it is. Wait a moment for the answer; until it
+    // comes the requested place counts as the window's position.
+    _requestedPosition = target;
+    QPointer<WindowControlPlugin> self(this);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    while (self && _target && _target->frameGeometry().topLeft() != target) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            break;
+        }
+        co_await qCoro(this, &WindowControlPlugin::windowMoved, left);
+    }
+    if (self) {
+        _requestedPosition.reset();
+    }
 }
 
 QCoro::Task<> WindowControlPlugin::setAlwaysOnTop(bool alwaysOnTop) {

@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <optional>
+
 // Window control over the host's main window. The window is frameless when its title bar
 // is hidden: the application's screens draw their own header. Placement needs an X11
 // window system; under Wayland the program runs through XWayland.
@@ -62,4 +64,6 @@ private:
     quint32 _previousActiveWindow = 0;
     bool _preventClose = false;
     QList<WindowListener*> _listeners;
+    // Where setPosition() asked a shown window to go, while it waits for the answer.
+    std::optional<QPoint> _requestedPosition;
 };

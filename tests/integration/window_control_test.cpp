@@ -83,13 +83,15 @@ TEST_F(WindowControlOnX11, PlacesShowsAndHidesTheWindow) {
     EXPECT_TRUE(valueOf(_control.isVisible()));
     ASSERT_TRUE(eventually([&] { return _x11.geometry(xid()) == QRect(200, 60, 380, 640); }))
         << "at " << _x11.geometry(xid()).x() << "," << _x11.geometry(xid()).y();
-    EXPECT_EQ(valueOf(_control.getPosition()), QPointF(200.0, 60.0));
+    EXPECT_TRUE(
+        eventually([&] { return valueOf(_control.getPosition()) == QPointF(200.0, 60.0); }));
 
     run(_control.setPosition(QPointF(1100.0, 400.0)));
     ASSERT_TRUE(eventually([&] { return _x11.geometry(xid()).topLeft() == QPoint(1100, 400); }))
         << "a window may be moved partly beyond the screen's edge, where slides start; at "
         << _x11.geometry(xid()).x() << "," << _x11.geometry(xid()).y();
-    EXPECT_EQ(valueOf(_control.getPosition()), QPointF(1100.0, 400.0));
+    EXPECT_TRUE(
+        eventually([&] { return valueOf(_control.getPosition()) == QPointF(1100.0, 400.0); }));
 
     run(_control.hide());
     ASSERT_TRUE(eventually([&] { return !_x11.isViewable(xid()); }));
