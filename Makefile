@@ -3,7 +3,7 @@ BUILD_DIR      ?= build
 ASAN_BUILD_DIR ?= build-asan
 JOBS           ?= $(shell nproc)
 
-.PHONY: deps build build-asan test test-plain test-asan clean format
+.PHONY: deps build build-asan test test-plain test-asan run install clean format
 
 deps:
 	bash scripts/install-deps.sh
@@ -24,6 +24,16 @@ test-asan: build-asan
 
 # Builds and runs the whole suite twice: plain, then under AddressSanitizer and UBSan.
 test: test-plain test-asan
+
+# Builds and starts the program on the current desktop. The build tree is laid out as an
+# installation (bin/, lib/<program>/, share/<program>/), so it runs from there.
+run: build
+	$(BUILD_DIR)/bin/tesmarin-brevlok
+
+# Installs the program, the App library, the engine and the assets below PREFIX.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -9,7 +9,7 @@ packages=(
   libxcb1-dev libxcb-keysyms1-dev libgl-dev
   fonts-material-design-icons-iconfont
   googletest libgtest-dev libgmock-dev
-  xvfb xauth dbus dbus-x11 trayer xdotool imagemagick
+  xvfb xauth dbus dbus-x11 trayer xdotool imagemagick openbox x11-utils
 )
 
 missing=()

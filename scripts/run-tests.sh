@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Runs the test suite of one build directory headless.
+# Runs the test suite of one build directory headless. Unit tests use Qt's offscreen
+# platform; ctest starts each integration test through tests/integration/with-desktop.sh,
+# which gives it a desktop of its own (Xvfb, a private D-Bus session bus, a window manager
+# and a tray host).
 set -euo pipefail
 build_dir=${1:?usage: run-tests.sh BUILD_DIR}
 

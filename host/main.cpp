@@ -1,0 +1,26 @@
+// The desktop host: opens the main window, starts the engine with the application
+// library in it and keeps running in the tray after the window closes.
+#include "host/app_delegate.h"
+#include "host/main_window.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    // Placing the window and the global hotkey need X11: under Wayland run through XWayland.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Tesmarin"));
+    QApplication::setApplicationName(QStringLiteral("Brevlok"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tesmarin Brevlok"));
+
+    AppDelegate delegate;
+    delegate.attach(application);
+
+    MainWindow window(QRect(100, 100, 380, 640), Qt::Window);
+    window.setWindowTitle(QStringLiteral("Tesmarin Brevlok"));
+    window.awakeFromNib();
+
+    return application.exec();
+}

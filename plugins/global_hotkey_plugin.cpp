@@ -1,0 +1,280 @@
+#include "plugins/global_hotkey_plugin.h"
+
+#include "engine/engine_log.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPointer>
+
+#include <memory>
+#include <stdexcept>
+
+#include <xcb/xcb_keysyms.h>
+
+namespace {
+
+constexpr xcb_keysym_t keysymNumLock = 0xff7f;
+constexpr xcb_keysym_t keysymSuperLeft = 0xffeb;
+constexpr xcb_keysym_t keysymAltLeft = 0xffe9;
+
+struct KeySymbolsDeleter {
+    void operator()(xcb_key_symbols_t* symbols) const { xcb_key_symbols_free(symbols); }
+};
+using KeySymbols = std::unique_ptr<xcb_key_symbols_t, KeySymbolsDeleter>;
+
+// The unshifted keysym that layouts print on a physical letter or digit key.
+xcb_keysym_t keysymFor(PhysicalKey key) {
+    const auto usage = static_cast<quint32>(key);
+    const auto keyA = static_cast<quint32>(PhysicalKey::keyA);
+    const auto keyZ = static_cast<quint32>(PhysicalKey::keyZ);
+    const auto digit1 = static_cast<quint32>(PhysicalKey::digit1);
+    const auto digit0 = static_cast<quint32>(PhysicalKey::digit0);
+    if (usage >= keyA && usage <= keyZ) {
+        return 'a' + (usage - keyA);
+    }
+    if (usage >= digit1 && usage < digit0) {
+        return '1' + (usage - digit1);
+    }
+    if (usage == digit0) {
+        return '0';
+    }
+    throw std::invalid_argument("Unsupported hotkey key");
+}
+
+xcb_keycode_t keycodeFor(xcb_key_symbols_t* symbols, xcb_keysym_t keysym) {
+    xcb_keycode_t* keycodes = xcb_key_symbols_get_keycode(symbols, keysym);
+    if (keycodes == nullptr) {
+        return 0;
+    }
+    const xcb_keycode_t keycode = keycodes[0];
+    free(keycodes);
+    return keycode == XCB_NO_SYMBOL ? 0 : keycode;
+}
+
+// The modifier bit that the key with `keysym` sets in this keymap, or `fallback`.
+uint16_t modifierMaskFor(xcb_connection_t* connection, xcb_key_symbols_t* symbols,
+                         xcb_keysym_t keysym, uint16_t fallback) {
+    const xcb_keycode_t keycode = keycodeFor(symbols, keysym);
+    if (keycode == 0) {
+        return fallback;
+    }
+    std::unique_ptr<xcb_get_modifier_mapping_reply_t, decltype(&free)> mapping(
+        xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr),
+        &free);
+    if (!mapping) {
+        return fallback;
+    }
+    const xcb_keycode_t* keycodes = xcb_get_modifier_mapping_keycodes(mapping.get());
+    const int perModifier = mapping->keycodes_per_modifier;
+    for (int modifier = 0; modifier < 8; ++modifier) {
+        for (int i = 0; i < perModifier; ++i) {
+            if (keycodes[modifier * perModifier + i] == keycode) {
+                return static_cast<uint16_t>(1u << modifier);
+            }
+        }
+    }
+    return fallback;
+}
+
+QString describe(const HotKey& hotKey) {
+    QStringList parts;
+    for (HotKeyModifier modifier : hotKey.modifiers) {
+        switch (modifier) {
+            case HotKeyModifier::shift:
+                parts << QStringLiteral("Shift");
+                break;
+            case HotKeyModifier::control:
+                parts << QStringLiteral("Control");
+                break;
+            case HotKeyModifier::alt:
+                parts << QStringLiteral("Alt");
+                break;
+            case HotKeyModifier::meta:
+                parts << QStringLiteral("Super");
+                break;
+        }
+    }
+    try {
+        parts << QString(QChar(char16_t(keysymFor(hotKey.key)))).toUpper();
+    } catch (const std::invalid_argument&) {
+        parts << QStringLiteral("key 0x%1").arg(static_cast<quint32>(hotKey.key), 0, 16);
+    }
+    return parts.join(QLatin1Char('+'));
+}
+
+QList<xcb_window_t> rootWindows(xcb_connection_t* connection) {
+    QList<xcb_window_t> roots;
+    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem > 0;
+         xcb_screen_next(&it)) {
+        roots.append(it.data->root);
+    }
+    return roots;
+}
+
+constexpr uint16_t relevantModifiers = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 |
+                                       XCB_MOD_MASK_2 | XCB_MOD_MASK_3 | XCB_MOD_MASK_4 |
+                                       XCB_MOD_MASK_5;
+
+}  // namespace
+
+GlobalHotkeyPlugin::GlobalHotkeyPlugin() {
+    if (auto* x11 =
+            qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
+        _connection = x11->connection();
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+}
+
+GlobalHotkeyPlugin::~GlobalHotkeyPlugin() {
+    if (_connection != nullptr) {
+        for (const Registration& registration : std::as_const(_registrations)) {
+            _ungrab(registration);
+        }
+        xcb_flush(_connection);
+        if (QCoreApplication::instance() != nullptr) {
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+        }
+    }
+}
+
+void GlobalHotkeyPlugin::registerWithRegistrar(PluginRegistrar& registrar) {
+    registrar.publish<GlobalHotkey>(std::make_shared<GlobalHotkeyPlugin>());
+}
+
+QCoro::Task<> GlobalHotkeyPlugin::registerHotKey(HotKey hotKey,
+                                                 std::function<void(const HotKey&)> onKeyDown) {
+    if (_connection == nullptr) {
+        engineLog(QStringLiteral("[GlobalHotkey] No X11 display (platform \"%1\"): %2 is not "
+                                 "registered; system-wide hotkeys need X11 or XWayland "
+                                 "(QT_QPA_PLATFORM=xcb)")
+                      .arg(QGuiApplication::platformName(), describe(hotKey)));
+        co_return;
+    }
+    if (_registrations.contains(hotKey.identifier)) {
+        co_await unregister(hotKey);
+    }
+
+    KeySymbols symbols(xcb_key_symbols_alloc(_connection));
+    Registration registration{hotKey, std::move(onKeyDown), 0, 0};
+    registration.keycode = keycodeFor(symbols.get(), keysymFor(hotKey.key));
+    if (registration.keycode == 0) {
+        throw std::runtime_error("The keyboard has no key for " + describe(hotKey).toStdString());
+    }
+    for (HotKeyModifier modifier : hotKey.modifiers) {
+        switch (modifier) {
+            case HotKeyModifier::shift:
+                registration.modifiers |= XCB_MOD_MASK_SHIFT;
+                break;
+            case HotKeyModifier::control:
+                registration.modifiers |= XCB_MOD_MASK_CONTROL;
+                break;
+            case HotKeyModifier::alt:
+                registration.modifiers |=
+                    modifierMaskFor(_connection, symbols.get(), keysymAltLeft, XCB_MOD_MASK_1);
+                break;
+            case HotKeyModifier::meta:
+                registration.modifiers |=
+                    modifierMaskFor(_connection, symbols.get(), keysymSuperLeft, XCB_MOD_MASK_4);
+                break;
+        }
+    }
+    _numLockMask = modifierMaskFor(_connection, symbols.get(), keysymNumLock, XCB_MOD_MASK_2);
+
+    const uint16_t lockVariants[] = {0, XCB_MOD_MASK_LOCK, _numLockMask,
+                                     static_cast<uint16_t>(XCB_MOD_MASK_LOCK | _numLockMask)};
+    QList<xcb_void_cookie_t> cookies;
+    for (xcb_window_t root : rootWindows(_connection)) {
+        for (uint16_t lock : lockVariants) {
+            cookies.append(xcb_grab_key_checked(_connection, 1, root, registration.modifiers | lock,
+                                                registration.keycode, XCB_GRAB_MODE_ASYNC,
+                                                XCB_GRAB_MODE_ASYNC));
+        }
+    }
+    bool taken = false;
+    for (const xcb_void_cookie_t& cookie : cookies) {
+        if (xcb_generic_error_t* error = xcb_request_check(_connection, cookie)) {
+            taken = true;
+            free(error);
+        }
+    }
+    if (taken) {
+        _ungrab(registration);
+        xcb_flush(_connection);
+        throw std::runtime_error(describe(hotKey).toStdString() +
+                                 " is already taken by another program");
+    }
+    _registrations.insert(hotKey.identifier, std::move(registration));
+}
+
+QCoro::Task<> GlobalHotkeyPlugin::unregister(HotKey hotKey) {
+    const auto found = _registrations.constFind(hotKey.identifier);
+    if (found == _registrations.constEnd()) {
+        co_return;
+    }
+    const Registration registration = *found;
+    _registrations.erase(found);
+    // Another registration may hold the same combination; keep its grab.
+    for (const Registration& other : std::as_const(_registrations)) {
+        if (other.keycode == registration.keycode && other.modifiers == registration.modifiers) {
+            co_return;
+        }
+    }
+    _ungrab(registration);
+    xcb_flush(_connection);
+}
+
+QCoro::Task<> GlobalHotkeyPlugin::unregisterAll() {
+    const QStringList identifiers = _registrations.keys();
+    for (const QString& identifier : identifiers) {
+        HotKey hotKey;
+        hotKey.identifier = identifier;
+        co_await unregister(hotKey);
+    }
+}
+
+void GlobalHotkeyPlugin::_ungrab(const Registration& registration) {
+    const uint16_t lockVariants[] = {0, XCB_MOD_MASK_LOCK, _numLockMask,
+                                     static_cast<uint16_t>(XCB_MOD_MASK_LOCK | _numLockMask)};
+    for (xcb_window_t root : rootWindows(_connection)) {
+        for (uint16_t lock : lockVariants) {
+            xcb_ungrab_key(_connection, registration.keycode, root, registration.modifiers | lock);
+        }
+    }
+}
+
+bool GlobalHotkeyPlugin::nativeEventFilter(const QByteArray& eventType, void* message,
+                                           qintptr* result) {
+    Q_UNUSED(result);
+    if (eventType != "xcb_generic_event_t" || _registrations.isEmpty()) {
+        return false;
+    }
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & ~0x80) != XCB_KEY_PRESS) {
+        return false;
+    }
+    const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(event);
+    const uint16_t modifiers = press->state & relevantModifiers & ~_numLockMask;
+    for (const Registration& registration : std::as_const(_registrations)) {
+        if (registration.keycode != press->detail || registration.modifiers != modifiers) {
+            continue;
+        }
+        // The handler runs from the event loop, not inside the window system's dispatch.
+        QPointer<GlobalHotkeyPlugin> self(this);
+        const QString identifier = registration.hotKey.identifier;
+        QMetaObject::invokeMethod(
+            this,
+            [self, identifier] {
+                if (!self) {
+                    return;
+                }
+                const auto found = self->_registrations.constFind(identifier);
+                if (found != self->_registrations.constEnd() && found->onKeyDown) {
+                    const Registration current = *found;
+                    current.onKeyDown(current.hotKey);
+                }
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
+    return false;
+}

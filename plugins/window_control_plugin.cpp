@@ -1,0 +1,383 @@
+#include "plugins/window_control_plugin.h"
+
+#include "engine/engine_log.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <qcoro/qcorosignal.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+#include <xcb/xcb.h>
+
+namespace {
+
+namespace x11 {
+
+xcb_connection_t* connection() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+xcb_window_t rootWindow(xcb_connection_t* connection) {
+    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+}
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
+        xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr),
+        &free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// The window that the window manager reports active, or 0.
+quint32 activeWindow() {
+    xcb_connection_t* c = connection();
+    if (c == nullptr) {
+        return 0;
+    }
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> reply(
+        xcb_get_property_reply(c,
+                               xcb_get_property(c, 0, rootWindow(c), atom(c, "_NET_ACTIVE_WINDOW"),
+                                                XCB_ATOM_WINDOW, 0, 1),
+                               nullptr),
+        &free);
+    if (!reply || xcb_get_property_value_length(reply.get()) < int(sizeof(xcb_window_t))) {
+        return 0;
+    }
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
+// Asks the window manager to activate `window`, as a task bar would.
+bool activate(quint32 window) {
+    xcb_connection_t* c = connection();
+    if (c == nullptr) {
+        return false;
+    }
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom(c, "_NET_ACTIVE_WINDOW");
+    event.data.data32[0] = 2;  // the request comes from a pager, not from the window's owner
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, rootWindow(c),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+    return true;
+}
+
+void focusPointerRoot() {
+    if (xcb_connection_t* c = connection()) {
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
+                            XCB_CURRENT_TIME);
+        xcb_flush(c);
+    }
+}
+
+}  // namespace x11
+
+// Runs the application's ready callback without waiting for it; what escapes it is
+// logged rather than lost.
+QCoro::Task<> runReadyCallback(std::function<QCoro::Task<>()> onReady) {
+    try {
+        co_await onReady();
+    } catch (const std::exception& error) {
+        engineLog(QStringLiteral("[WindowControl] Ready callback failed: ") +
+                  QString::fromUtf8(error.what()));
+    }
+}
+
+}  // namespace
+
+WindowControlPlugin::WindowControlPlugin(QWidget* window) : _target(window) {
+    if (window == nullptr) {
+        throw std::invalid_argument("Window control needs a window");
+    }
+    window->installEventFilter(this);
+    _watchNativeWindow();
+}
+
+WindowControlPlugin::~WindowControlPlugin() {
+    if (_target) {
+        _target->removeEventFilter(this);
+    }
+    if (_nativeWindow) {
+        _nativeWindow->removeEventFilter(this);
+    }
+}
+
+void WindowControlPlugin::_watchNativeWindow() {
+    QWindow* handle = _target ? _target->windowHandle() : nullptr;
+    if (handle == _nativeWindow) {
+        return;
+    }
+    if (_nativeWindow) {
+        _nativeWindow->removeEventFilter(this);
+    }
+    _nativeWindow = handle;
+    if (handle != nullptr) {
+        handle->installEventFilter(this);
+    }
+}
+
+void WindowControlPlugin::registerWithRegistrar(PluginRegistrar& registrar) {
+    if (registrar.view() == nullptr) {
+        throw std::invalid_argument("Window control needs the engine's view");
+    }
+    registrar.publish<WindowControl>(
+        std::make_shared<WindowControlPlugin>(registrar.view()->window()));
+}
+
+QWidget& WindowControlPlugin::_window() {
+    if (!_target) {
+        throw std::runtime_error("The window is gone");
+    }
+    return *_target;
+}
+
+QCoro::Task<> WindowControlPlugin::ensureInitialized() {
+    // The native window exists from here on, so that it can be placed before it is shown.
+    _window().winId();
+    co_return;
+}
+
+QCoro::Task<> WindowControlPlugin::waitUntilReadyToShow(WindowOptions options,
+                                                        std::function<QCoro::Task<>()> onReady) {
+    _window().winId();
+    _applyOptions(options);
+    if (onReady) {
+        runReadyCallback(std::move(onReady));
+    }
+    co_return;
+}
+
+void WindowControlPlugin::_applyOptions(const WindowOptions& options) {
+    QWidget& window = _window();
+    if (options.minimumSize) {
+        window.setMinimumSize(options.minimumSize->toSize());
+    }
+    if (options.size) {
+        window.resize(options.size->toSize());
+    }
+    if (options.backgroundColor) {
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, *options.backgroundColor);
+        window.setPalette(palette);
+        window.setAutoFillBackground(true);
+    }
+    // A frameless window has no title bar and no window buttons of the window manager;
+    // the screens offer minimise and close in their own header.
+    _setWindowHint(Qt::FramelessWindowHint, options.titleBarStyle == TitleBarStyle::hidden);
+    // Window managers leave tool windows out of the taskbar.
+    _setWindowType(options.skipTaskbar ? Qt::Tool : Qt::Window);
+}
+
+void WindowControlPlugin::_setWindowType(Qt::WindowType type) {
+    QWidget& window = _window();
+    _setWindowFlags((window.windowFlags() & ~Qt::WindowType_Mask) | type);
+}
+
+void WindowControlPlugin::_setWindowHint(Qt::WindowType hint, bool on) {
+    Qt::WindowFlags flags = _window().windowFlags();
+    flags.setFlag(hint, on);
+    _setWindowFlags(flags);
+}
+
+void WindowControlPlugin::_setWindowFlags(Qt::WindowFlags flags) {
+    QWidget& window = _window();
+    if (flags == window.windowFlags()) {
+        return;
+    }
+    // setWindowFlags() would re-create and hide the native window; hand the flags to the
+    // existing one instead.
+    window.overrideWindowFlags(flags);
+    if (QWindow* handle = window.windowHandle()) {
+        handle->setFlags(flags);
+    }
+}
+
+QCoro::Task<> WindowControlPlugin::setPreventClose(bool preventClose) {
+    _preventClose = preventClose;
+    co_return;
+}
+
+QCoro::Task<bool> WindowControlPlugin::isPreventClose() {
+    co_return _preventClose;
+}
+
+void WindowControlPlugin::addListener(WindowListener* listener) {
+    if (listener != nullptr && !_listeners.contains(listener)) {
+        _listeners.append(listener);
+    }
+}
+
+void WindowControlPlugin::removeListener(WindowListener* listener) {
+    _listeners.removeAll(listener);
+}
+
+template <class Event>
+void WindowControlPlugin::_notify(Event event) {
+    // A listener may remove itself, or another one, while it is told.
+    const QList<WindowListener*> listeners = _listeners;
+    for (WindowListener* listener : listeners) {
+        if (_listeners.contains(listener)) {
+            (listener->*event)();
+        }
+    }
+}
+
+bool WindowControlPlugin::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != _target) {
+        return false;
+    }
+    switch (event->type()) {
+        case QEvent::Close:
+            if (_preventClose) {
+                event->ignore();
+                _notify(&WindowListener::onWindowClose);
+                return true;
+            }
+            break;
+        case QEvent::WindowActivate:
+            _notify(&WindowListener::onWindowFocus);
+            break;
+        case QEvent::WindowDeactivate:
+            _notify(&WindowListener::onWindowBlur);
+            break;
+        case QEvent::Move:
+            emit windowMoved();
+            _notify(&WindowListener::onWindowMove);
+            break;
+        case QEvent::Resize:
+            _notify(&WindowListener::onWindowResize);
+            break;
+        case QEvent::WindowStateChange: {
+            const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+            const bool wasMinimized = change->oldState().testFlag(Qt::WindowMinimized);
+            const bool isMinimized = _target->isMinimized();
+            if (isMinimized && !wasMinimized) {
+                _notify(&WindowListener::onWindowMinimize);
+            } else if (wasMinimized && !isMinimized) {
+                _notify(&WindowListener::onWindowRestore);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return false;
+}
+
+QCoro::Task<> WindowControlPlugin::show() {
+    QWidget& window = _window();
+    // Asks the window manager not to hand the new window the focus (_NET_WM_USER_TIME 0).
+    window.setAttribute(Qt::WA_ShowWithoutActivating, true);
+    if (window.isMinimized()) {
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    }
+    window.show();
+    co_return;
+}
+
+QCoro::Task<> WindowControlPlugin::hide() {
+    _window().hide();
+    co_return;
+}
+
+QCoro::Task<> WindowControlPlugin::focus() {
+    QWidget& window = _window();
+    if (!window.isActiveWindow()) {
+        _previousActiveWindow = x11::activeWindow();
+    }
+    if (window.isMinimized()) {
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    }
+    window.raise();
+    window.activateWindow();
+    co_return;
+}
+
+QCoro::Task<> WindowControlPlugin::blur() {
+    QWidget& window = _window();
+    if (!window.isActiveWindow()) {
+        co_return;
+    }
+    // X11 has no "stop being active": activate the window that was active before, or,
+    // without one, hand the focus to the window under the pointer.
+    const quint32 previous = _previousActiveWindow;
+    _previousActiveWindow = 0;
+    if (previous == 0 || previous == quint32(window.winId()) || !x11::activate(previous)) {
+        x11::focusPointerRoot();
+    }
+    co_return;
+}
+
+QCoro::Task<> WindowControlPlugin::minimize() {
+    _window().showMinimized();
+    co_return;
+}
+
+QCoro::Task<bool> WindowControlPlugin::isVisible() {
+    QWidget& window = _window();
+    co_return window.isVisible() && !window.isMinimized();
+}
+
+QCoro::Task<QSizeF> WindowControlPlugin::getSize() {
+    co_return QSizeF(_window().frameGeometry().size());
+}
+
+QCoro::Task<QPointF> WindowControlPlugin::getPosition() {
+    const QPoint position = _requestedPosition.value_or(_window().frameGeometry().topLeft());
+    co_return QPointF(position);
+}
+
+QCoro::Task<> WindowControlPlugin::setPosition(QPointF position) {
+    QWidget& window = _window();
+    const QPoint target = position.toPoint();
+    window.move(target);
+    if (!window.isVisible() || window.frameGeometry().topLeft() == target) {
+        co_return;
+    }
+    // A shown window moves when the window manager has agreed, and the manager may adjust
+    // the place or leave the window where it is. Wait a moment for the answer; until it
+    // comes the requested place counts as the window's position.
+    _requestedPosition = target;
+    QPointer<WindowControlPlugin> self(this);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    while (self && _target && _target->frameGeometry().topLeft() != target) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            break;
+        }
+        co_await qCoro(this, &WindowControlPlugin::windowMoved, left);
+    }
+    if (self) {
+        _requestedPosition.reset();
+    }
+}
+
+QCoro::Task<> WindowControlPlugin::setAlwaysOnTop(bool alwaysOnTop) {
+    _setWindowHint(Qt::WindowStaysOnTopHint, alwaysOnTop);
+    if (alwaysOnTop && _window().isVisible()) {
+        _window().raise();
+    }
+    co_return;
+}
+
+QCoro::Task<> WindowControlPlugin::startDragging() {
+    QWidget& window = _window();
+    QWindow* handle = window.windowHandle();
+    if (handle == nullptr || !handle->startSystemMove()) {
+        throw std::runtime_error("The window system cannot move this window");
+    }
+    co_return;
+}

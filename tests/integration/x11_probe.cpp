@@ -1,0 +1,149 @@
+#include "tests/integration/x11_probe.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+template <class Reply>
+using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template <class Reply>
+ReplyPtr<Reply> own(Reply* reply) {
+    return ReplyPtr<Reply>(reply, &std::free);
+}
+
+}  // namespace
+
+X11Probe::X11Probe() : _connection(xcb_connect(nullptr, nullptr)) {
+    if (xcb_connection_has_error(_connection)) {
+        throw std::runtime_error("No X server to probe");
+    }
+    _root = xcb_setup_roots_iterator(xcb_get_setup(_connection)).data->root;
+}
+
+X11Probe::~X11Probe() {
+    xcb_disconnect(_connection);
+}
+
+xcb_atom_t X11Probe::_atom(const char* name) {
+    auto reply = own(xcb_intern_atom_reply(
+        _connection, xcb_intern_atom(_connection, 0, uint16_t(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+QString X11Probe::_atomName(xcb_atom_t atom) {
+    auto reply =
+        own(xcb_get_atom_name_reply(_connection, xcb_get_atom_name(_connection, atom), nullptr));
+    if (!reply) {
+        return QString();
+    }
+    return QString::fromLatin1(xcb_get_atom_name_name(reply.get()),
+                               xcb_get_atom_name_name_length(reply.get()));
+}
+
+QString X11Probe::_name(xcb_window_t window) {
+    auto reply = own(xcb_get_property_reply(
+        _connection,
+        xcb_get_property(_connection, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 1024),
+        nullptr));
+    if (!reply) {
+        return QString();
+    }
+    return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                             xcb_get_property_value_length(reply.get()));
+}
+
+bool X11Probe::_hasProperty(xcb_window_t window, xcb_atom_t property) {
+    auto reply = own(xcb_get_property_reply(
+        _connection, xcb_get_property(_connection, 0, window, property, XCB_ATOM_ANY, 0, 0),
+        nullptr));
+    return reply && reply->type != XCB_ATOM_NONE;
+}
+
+void X11Probe::_collect(xcb_window_t window, const QString& name, QList<xcb_window_t>& found) {
+    auto tree =
+        own(xcb_query_tree_reply(_connection, xcb_query_tree(_connection, window), nullptr));
+    if (!tree) {
+        return;
+    }
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        if (_name(children[i]) == name && _hasProperty(children[i], XCB_ATOM_WM_CLASS)) {
+            found.append(children[i]);
+        }
+        _collect(children[i], name, found);
+    }
+}
+
+QList<xcb_window_t> X11Probe::windowsNamed(const QString& name) {
+    QList<xcb_window_t> found;
+    _collect(_root, name, found);
+    return found;
+}
+
+bool X11Probe::isViewable(xcb_window_t window) {
+    auto reply = own(xcb_get_window_attributes_reply(
+        _connection, xcb_get_window_attributes(_connection, window), nullptr));
+    return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+QRect X11Probe::geometry(xcb_window_t window) {
+    auto geometry =
+        own(xcb_get_geometry_reply(_connection, xcb_get_geometry(_connection, window), nullptr));
+    auto translated = own(xcb_translate_coordinates_reply(
+        _connection, xcb_translate_coordinates(_connection, window, _root, 0, 0), nullptr));
+    if (!geometry || !translated) {
+        return QRect();
+    }
+    return QRect(translated->dst_x, translated->dst_y, geometry->width, geometry->height);
+}
+
+xcb_window_t X11Probe::parent(xcb_window_t window) {
+    auto tree =
+        own(xcb_query_tree_reply(_connection, xcb_query_tree(_connection, window), nullptr));
+    return tree ? tree->parent : 0;
+}
+
+QStringList X11Probe::netWmState(xcb_window_t window) {
+    auto reply = own(xcb_get_property_reply(
+        _connection,
+        xcb_get_property(_connection, 0, window, _atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64),
+        nullptr));
+    QStringList names;
+    if (!reply) {
+        return names;
+    }
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / int(sizeof(xcb_atom_t));
+    for (int i = 0; i < count; ++i) {
+        names.append(_atomName(atoms[i]));
+    }
+    return names;
+}
+
+xcb_window_t X11Probe::activeWindow() {
+    auto reply = own(xcb_get_property_reply(
+        _connection,
+        xcb_get_property(_connection, 0, _root, _atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
+        nullptr));
+    if (!reply || xcb_get_property_value_length(reply.get()) < int(sizeof(xcb_window_t))) {
+        return 0;
+    }
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
+void X11Probe::requestClose(xcb_window_t window) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = _atom("WM_PROTOCOLS");
+    event.data.data32[0] = _atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(_connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(_connection);
+}
