@@ -12,14 +12,6 @@
 
 namespace {
 
-template <class T>
-T valueOf(QCoro::Task<T> task) {
-    const auto outcome = follow(std::move(task));
-    EXPECT_TRUE(outcome->wait());
-    outcome->rethrow();
-    return *outcome->value;
-}
-
 void run(QCoro::Task<> task) {
     const std::optional<QString> failure = runTask(std::move(task));
     ASSERT_FALSE(failure.has_value()) << failure->toStdString();

@@ -18,14 +18,6 @@ public slots:
     void open(const QUrl& url) { opened.append(url); }
 };
 
-template <class T>
-T valueOf(QCoro::Task<T> task) {
-    const auto outcome = follow(std::move(task));
-    EXPECT_TRUE(outcome->wait());
-    outcome->rethrow();
-    return *outcome->value;
-}
-
 TEST(UrlOpenerPlugin, OpensOnlyWebLinksWithAHost) {
     const struct {
         const char* url;

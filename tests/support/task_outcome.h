@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include <qcoro/qcorotask.h>
 
 #include <exception>
@@ -50,4 +52,13 @@ std::shared_ptr<TaskOutcome<T>> follow(QCoro::Task<T> task) {
     auto outcome = std::make_shared<TaskOutcome<T>>();
     task_outcome_detail::collect(std::move(task), outcome);
     return outcome;
+}
+
+// Runs `task` to its end and returns its value; its failure is rethrown.
+template <typename T>
+T valueOf(QCoro::Task<T> task) {
+    const auto outcome = follow(std::move(task));
+    EXPECT_TRUE(outcome->wait());
+    outcome->rethrow();
+    return *outcome->value;
 }
