@@ -1,6 +1,7 @@
 // The out-of-line destructors of the facility interfaces that have no source of their
 // own, so that their type information lives in the engine alone.
 #include "engine/global_hotkey.h"
+#include "engine/platform_appearance.h"
 #include "engine/preferences.h"
 #include "engine/screen_information.h"
 #include "engine/tray.h"
@@ -14,3 +15,4 @@ GlobalHotkey::~GlobalHotkey() = default;
 UrlOpener::~UrlOpener() = default;
 Preferences::~Preferences() = default;
 ScreenInformation::~ScreenInformation() = default;
+PlatformAppearance::~PlatformAppearance() = default;
