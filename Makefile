@@ -3,7 +3,7 @@ BUILD_DIR      ?= build
 ASAN_BUILD_DIR ?= build-asan
 JOBS           ?= $(shell nproc)
 
-.PHONY: deps build build-asan test test-plain test-asan run install clean format
+.PHONY: deps build build-asan test test-plain test-asan run gallery install clean format
 
 deps:
 	bash scripts/install-deps.sh
@@ -29,6 +29,13 @@ test: test-plain test-asan
 # installation (bin/, lib/<program>/, share/<program>/), so it runs from there.
 run: build
 	$(BUILD_DIR)/bin/tesmarin-brevlok
+
+# Draws every screen state in the light and the dark appearance to PNG files in
+# $(BUILD_DIR)/gallery/.
+gallery: deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWERROR=ON
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target gallery
+	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/tests/gallery $(BUILD_DIR)/gallery
 
 # Installs the program, the App library, the engine and the assets below PREFIX.
 PREFIX ?= /usr/local

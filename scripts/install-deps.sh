@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config make
   qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qcoro-qt6-dev nlohmann-json3-dev
   libxcb1-dev libxcb-keysyms1-dev libgl-dev
-  fonts-material-design-icons-iconfont
+  fonts-material-design-icons-iconfont at-spi2-core
   googletest libgtest-dev libgmock-dev
   xvfb xauth dbus dbus-x11 trayer xdotool imagemagick openbox x11-utils
 )
