@@ -146,7 +146,10 @@ QSize TextLabel::sizeHint() const {
 
 QSize TextLabel::minimumSizeHint() const {
     const QMargins margins = contentsMargins();
-    const int width = static_cast<int>(std::ceil(ellipsisWidth(QFontMetricsF(font()))));
+    // Narrow enough for an ellipsis alone, or for the whole text when that is shorter.
+    const QFontMetricsF metrics(font());
+    const int width = static_cast<int>(
+        std::ceil(std::min(ellipsisWidth(metrics), metrics.horizontalAdvance(asOneLine(text())))));
     const int height =
         _maxLines == 1 ? lineBoxHeight() : heightForWidth(width) - margins.top() - margins.bottom();
     return {width + margins.left() + margins.right(), height + margins.top() + margins.bottom()};
