@@ -286,6 +286,11 @@ QString DateTime::toIso8601() const {
     return text;
 }
 
+DateTime::CalendarDate DateTime::calendarDate() const {
+    const Fields f = fieldsOf(_micros, _isUtc);
+    return {f.year, f.month, f.day};
+}
+
 qint64 DateTime::millisSinceEpoch() const {
     return floorDiv(_micros, 1000);
 }

@@ -32,6 +32,15 @@ public:
     // zero, and "Z" only for a UTC value; a local value is written in the system's zone.
     QString toIso8601() const;
 
+    // The day in the value's own zone: UTC for a UTC value, the system's zone for a local
+    // one.
+    struct CalendarDate {
+        int year;
+        int month;  // 1 to 12
+        int day;    // 1 to 31
+    };
+    CalendarDate calendarDate() const;
+
     qint64 microsSinceEpoch() const { return _micros; }
     qint64 millisSinceEpoch() const;
     bool isUtc() const { return _isUtc; }

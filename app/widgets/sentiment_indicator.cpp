@@ -2,32 +2,14 @@
 
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icon.h"
+#include "app/widgets/rounded_box.h"
 #include "app/widgets/text_label.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 
 namespace {
 
 constexpr double kThreshold = 0.2;
-
-// The compact form's mark: a filled circle.
-class Dot : public QWidget {
-public:
-    Dot(const QColor& color, int diameter) : _color(color) { setFixedSize(diameter, diameter); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(_color);
-        painter.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    QColor _color;
-};
 
 }  // namespace
 
@@ -64,16 +46,18 @@ SentimentIndicator::SentimentIndicator(double sentiment, bool compact, bool show
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    QWidget* mark = compact ? static_cast<QWidget*>(new Dot(look.color, 8))
-                            : new MaterialIcon(look.icon, 16, look.color);
+    QWidget* mark = nullptr;
+    if (compact) {
+        mark = new RoundedBox(look.color, std::nullopt, 4);  // an 8 px circle
+        mark->setFixedSize(8, 8);
+    } else {
+        mark = new MaterialIcon(look.icon, 16, look.color);
+    }
     mark->setObjectName(QStringLiteral("sentimentMark"));
     row->addWidget(mark, 0, Qt::AlignVCenter);
     row->addSpacing(compact ? 6 : 4);
     if (showLabel) {
-        QFont font;
-        font.setPixelSize(12);
-        font.setWeight(QFont::Medium);
-        auto* word = new TextLabel(look.word, TextStyle{font, look.color, 0});
+        auto* word = new TextLabel(look.word, restyled({QFont(), look.color, 0}, 12, 500));
         word->setObjectName(QStringLiteral("sentimentWord"));
         row->addWidget(word, 0, Qt::AlignVCenter);
     } else {

@@ -3,8 +3,6 @@
 #include "app/widgets/text_label.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
 
 #include <array>
 
@@ -39,22 +37,13 @@ StatusColors statusColors(const QString& status) {
 }
 
 StatusBadge::StatusBadge(const QString& status, QWidget* parent)
-    : QWidget(parent), _status(status), _colors(statusColors(status)) {
+    : RoundedBox(statusColors(status).background, std::nullopt, 6, parent),
+      _status(status),
+      _colors(statusColors(status)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 4, 8, 4);
-    QFont font;
-    font.setPixelSize(11);
-    font.setWeight(QFont::DemiBold);
-    auto* text = new TextLabel(status, TextStyle{font, _colors.text, 0});
+    auto* text = new TextLabel(status, restyled({QFont(), _colors.text, 0}, 11, 600));
     text->setObjectName(QStringLiteral("statusText"));
     row->addWidget(text);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-void StatusBadge::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath chip;
-    chip.addRoundedRect(QRectF(rect()), 6, 6);
-    painter.fillPath(chip, _colors.background);
 }

@@ -36,6 +36,7 @@ TextLabel::TextLabel(const QString& text, const TextStyle& style, QWidget* paren
     : QLabel(parent) {
     // Texts from the server or the user must never be taken as markup.
     setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignLeading | Qt::AlignTop);
     setText(text);
     setTextStyle(style);
     _updateSizePolicy();
@@ -57,7 +58,10 @@ void TextLabel::setMaxLines(int maxLines) {
 }
 
 void TextLabel::_updateSizePolicy() {
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // A wrapping label's height follows its width; a fixed one would be held to the
+    // height of its unwrapped text.
+    QSizePolicy policy(QSizePolicy::Preferred,
+                       _maxLines == 1 ? QSizePolicy::Fixed : QSizePolicy::Preferred);
     policy.setHeightForWidth(_maxLines != 1);
     setSizePolicy(policy);
 }
@@ -150,9 +154,10 @@ QSize TextLabel::minimumSizeHint() const {
     const QFontMetricsF metrics(font());
     const int width = static_cast<int>(
         std::ceil(std::min(ellipsisWidth(metrics), metrics.horizontalAdvance(asOneLine(text())))));
-    const int height =
-        _maxLines == 1 ? lineBoxHeight() : heightForWidth(width) - margins.top() - margins.bottom();
-    return {width + margins.left() + margins.right(), height + margins.top() + margins.bottom()};
+    // One line: a wrapping label's real height comes from heightForWidth(), and a height
+    // taken at the narrowest width would hold every window open far too tall.
+    return {width + margins.left() + margins.right(),
+            lineBoxHeight() + margins.top() + margins.bottom()};
 }
 
 bool TextLabel::hasHeightForWidth() const {
