@@ -93,7 +93,7 @@ QCoro::Task<> MainScreen::_openUrl(QString url) {
     return openLink(_urlOpener, std::move(url));
 }
 
-QWidget* MainScreen::_buildOrderCard(const Order& order, const AppTheme& theme) {
+QWidget* MainScreen::_buildOrderCard(const Order& order, const AppTheme& theme) const {
     auto* box = new RoundedBox(theme.surface(), theme.border(), 10);
     box->setObjectName(QStringLiteral("orderBox"));
     auto* column = new QVBoxLayout(box);

@@ -36,7 +36,7 @@ public:
 
     // An order: number and status, the first two items, the date and the total. When the
     // order has a link, the whole card opens it.
-    QWidget* _buildOrderCard(const Order& order, const AppTheme& theme);
+    QWidget* _buildOrderCard(const Order& order, const AppTheme& theme) const;
     // An earlier call: its sentiment, summary and meta line.
     QWidget* _buildCallCard(const CallSummary& call, const AppTheme& theme) const;
     // See CardTexts, with the clock's current time.

@@ -85,6 +85,12 @@ TEST(MaterialIconTest, DrawsWithTheEmbeddedFontAtItsSizeAndColour) {
         }
     }
 
+    // The same glyph as a button's icon, drawn sharp for twice the density.
+    const QImage button =
+        materialIcon(MaterialIcons::close, 18, Qt::red).pixmap(QSize(18, 18), 2.0).toImage();
+    EXPECT_EQ(button.size(), QSize(36, 36));
+    EXPECT_GT(inkedPixels(button), 40);
+
     MaterialIcon unknown(0xE000, 18, Qt::black);
     EXPECT_EQ(inkedPixels(drawn(unknown)), 0);
 }
