@@ -261,10 +261,17 @@ std::optional<DateTime> DateTime::parseIso8601(QStringView text) {
     if (!asUtc) {
         return std::nullopt;
     }
-    if (zoneOffset) {
-        return fromMicrosSinceEpoch((*asUtc - *zoneOffset) * kMicrosPerSecond + f.micros, true);
+    const DateTime value =
+        zoneOffset
+            ? fromMicrosSinceEpoch((*asUtc - *zoneOffset) * kMicrosPerSecond + f.micros, true)
+            : fromMicrosSinceEpoch(localSeconds(f) * kMicrosPerSecond + f.micros, false);
+    // Only what can be written with four year digits and read back is accepted: an offset
+    // can move 0001-01-01 or 9999-12-31 into year 0 or 10000.
+    const int writtenYear = fieldsOf(value._micros, value._isUtc).year;
+    if (writtenYear < 1 || writtenYear > 9999) {
+        return std::nullopt;
     }
-    return fromMicrosSinceEpoch(localSeconds(f) * kMicrosPerSecond + f.micros, false);
+    return value;
 }
 
 QString DateTime::toIso8601() const {

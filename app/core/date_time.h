@@ -25,7 +25,8 @@ public:
     // fraction), optionally a zone ("Z" or a sign with two hour digits and optional
     // minutes). A text with a zone gives a UTC instant, one without gives a local time in
     // the system's time zone. Fraction digits beyond the sixth are dropped. None when the
-    // text is not of that shape or names a day or time that does not exist.
+    // text is not of that shape, names a day or time that does not exist, or names an
+    // instant outside the years 0001 to 9999 (as it would be written).
     static std::optional<DateTime> parseIso8601(QStringView text);
 
     // "2024-01-15T10:30:00.000": three fraction digits, six when the microseconds are not

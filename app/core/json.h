@@ -5,11 +5,16 @@
 #include <nlohmann/json.hpp>
 
 #include <QString>
+#include <QStringDecoder>
 
 using Json = nlohmann::ordered_json;
 
+// A text value's own characters. QString::fromUtf8 drops a leading U+FEFF as a byte
+// order mark; inside a JSON text it is a character of the value and must stay.
 inline QString toQString(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                    QStringConverter::Flag::ConvertInitialBom);
+    return utf8.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 inline std::string toStdString(const QString& text) {

@@ -1,7 +1,11 @@
 #include "app/core/private_file.h"
 
+#include "app/core/json_text.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <filesystem>
@@ -77,14 +81,23 @@ bool PrivateFile::exists() const {
     return QFileInfo::exists(_path);
 }
 
-QByteArray PrivateFile::readAll() const {
+QByteArray PrivateFile::readAll(qsizetype maxBytes) const {
     QFile file(_path);
     if (!file.open(QIODevice::ReadOnly)) {
         fail(QStringLiteral("Cannot read"), _path, file.errorString());
     }
-    QByteArray content = file.readAll();
+    const QString tooLarge = QStringLiteral("the file is larger than ") +
+                             QString::fromStdString(describeByteLimit(maxBytes));
+    if (file.size() > maxBytes) {
+        fail(QStringLiteral("Cannot read"), _path, tooLarge);
+    }
+    // Read one byte beyond the limit: a file that grows meanwhile is refused too.
+    QByteArray content = file.read(maxBytes + 1);
     if (file.error() != QFileDevice::NoError) {
         fail(QStringLiteral("Cannot read"), _path, file.errorString());
+    }
+    if (content.size() > maxBytes) {
+        fail(QStringLiteral("Cannot read"), _path, tooLarge);
     }
     return content;
 }
@@ -92,8 +105,16 @@ QByteArray PrivateFile::readAll() const {
 void PrivateFile::write(const QByteArray& content) {
     ensurePrivateDirectory(QFileInfo(_path).absolutePath());
 
-    // QSaveFile writes to a temporary file beside the target and renames it over the
-    // target at commit, so a failure at any point leaves the old file whole.
+    // The unusable content is copied, not moved: moving would take a symbolic link away
+    // from its place and leave the next start without a file.
+    if (_keepBeforeWrite) {
+        _copyAside();
+        _keepBeforeWrite = false;
+    }
+
+    // QSaveFile writes to a temporary file beside the target (beside the link's target for
+    // a symbolic link) and renames it over the target at commit, so a failure at any
+    // point leaves the old file whole.
     QSaveFile file(_path);
     if (!file.open(QIODevice::WriteOnly)) {
         fail(QStringLiteral("Cannot write"), _path, file.errorString());
@@ -104,20 +125,71 @@ void PrivateFile::write(const QByteArray& content) {
     if (file.write(content) != content.size()) {
         fail(QStringLiteral("Cannot write"), _path, file.errorString());
     }
-    if (_keepBeforeWrite) {
-        _moveAside();
-        _keepBeforeWrite = false;
-    }
     if (!file.commit()) {
         fail(QStringLiteral("Cannot write"), _path, file.errorString());
     }
 }
 
-void PrivateFile::_moveAside() {
+void PrivateFile::_copyAside() const {
+    QFile source(_path);
+    if (!source.open(QIODevice::ReadOnly)) {
+        if (!source.exists()) {
+            return;  // nothing left to keep
+        }
+        fail(QStringLiteral("Cannot keep the unusable file as"), asidePath(),
+             source.errorString());
+    }
+    // An older copy goes first, so that a link in its place is not followed.
     std::error_code error;
-    // rename() replaces an older aside copy: the latest unusable content is the one kept.
-    fs::rename(toFsPath(_path), toFsPath(asidePath()), error);
-    if (error && error != std::errc::no_such_file_or_directory) {
-        fail(QStringLiteral("Cannot keep the unusable file as"), asidePath(), reasonOf(error));
+    fs::remove(toFsPath(asidePath()), error);
+
+    QSaveFile aside(asidePath());
+    if (!aside.open(QIODevice::WriteOnly) ||
+        !aside.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        fail(QStringLiteral("Cannot keep the unusable file as"), asidePath(), aside.errorString());
+    }
+    // In pieces: the unusable file may be one refused for its size.
+    constexpr qint64 kChunk = 1 << 20;
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(kChunk);
+        if (source.error() != QFileDevice::NoError) {
+            fail(QStringLiteral("Cannot keep the unusable file as"), asidePath(),
+                 source.errorString());
+        }
+        if (aside.write(chunk) != chunk.size()) {
+            fail(QStringLiteral("Cannot keep the unusable file as"), asidePath(),
+                 aside.errorString());
+        }
+    }
+    if (!aside.commit()) {
+        fail(QStringLiteral("Cannot keep the unusable file as"), asidePath(), aside.errorString());
+    }
+}
+
+void PrivateFile::removeLeftoverTemporaries() const {
+    // QSaveFile names its temporary file "<name>.XXXXXX" (six random letters and digits)
+    // beside the file it replaces, which for a symbolic link is the link's target. A
+    // suffix of lower-case letters alone is left: it is far more likely a copy the user
+    // made ("config.json.backup") than a leftover.
+    static const QRegularExpression suffix(
+        QStringLiteral("^\\.(?![a-z]{6}$)[A-Za-z0-9]{6}$"));
+    QList<QFileInfo> places{QFileInfo(_path)};
+    if (places.first().isSymLink()) {
+        places.append(QFileInfo(places.first().canonicalFilePath()));
+    }
+    for (const QFileInfo& place : places) {
+        const QString name = place.fileName();
+        if (name.isEmpty()) {
+            continue;
+        }
+        const QDir directory = place.absoluteDir();
+        const QStringList candidates =
+            directory.entryList({name + QStringLiteral(".??????")},
+                                QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+        for (const QString& candidate : candidates) {
+            if (suffix.match(QStringView(candidate).mid(name.size())).hasMatch()) {
+                QFile::remove(directory.filePath(candidate));
+            }
+        }
     }
 }

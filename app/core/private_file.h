@@ -10,9 +10,11 @@
 // Writing:
 // - missing directories on the way are created with mode 0700;
 // - the content goes to a temporary file in the same directory, which then replaces the
-//   file by a rename; the result always has mode 0600;
-// - after markUnusable(), the next write first moves the file's present content aside to
-//   "<name>.bad", so that a file the program could not read is never lost silently.
+//   file by a rename; the result always has mode 0600. A file that is a symbolic link is
+//   written where the link points, and the link stays;
+// - after markUnusable(), the next write first copies the file's present content to
+//   "<name>.bad" (mode 0600), so that a file the program could not read is never lost
+//   silently.
 //
 // Failures throw std::runtime_error with a text that names the path.
 class PrivateFile {
@@ -23,15 +25,20 @@ public:
     QString asidePath() const { return _path + QStringLiteral(".bad"); }
 
     bool exists() const;
-    QByteArray readAll() const;
+    // The whole content; a file larger than `maxBytes` is refused unread.
+    QByteArray readAll(qsizetype maxBytes) const;
 
     // The file exists but its content could not be used: keep it at the next write.
     void markUnusable() { _keepBeforeWrite = true; }
 
     void write(const QByteArray& content);
 
+    // Removes the temporary files that a write cut short (a crash, a power cut) left
+    // beside the file. Never throws: what cannot be removed stays.
+    void removeLeftoverTemporaries() const;
+
 private:
-    void _moveAside();
+    void _copyAside() const;
 
     QString _path;
     bool _keepBeforeWrite = false;

@@ -62,8 +62,8 @@ QRgb AppConfig::_parseColor(const std::optional<QString>& text) {
     for (qsizetype i = 0; i < end; ++i) {
         const int digit = hexDigitValue(digits.at(i));
         if (digit < 0) {
-            throw JsonReadError("Member \"accent_color\" is not a hexadecimal colour: \"" +
-                                text->toStdString() + "\"");
+            // The value is not quoted: the configuration file also holds the API key.
+            throw JsonReadError("Member \"accent_color\" is not a hexadecimal colour");
         }
         value = (value << 4) | static_cast<quint32>(digit);
     }

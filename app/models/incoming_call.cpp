@@ -1,5 +1,7 @@
 #include "app/models/incoming_call.h"
 
+#include "app/core/ascii_digits.h"
+
 #include <utility>
 
 IncomingCall::IncomingCall(QString phoneNumber, DateTime timestamp,
@@ -19,12 +21,7 @@ QString IncomingCall::formattedPhone() const {
 }
 
 QString formatPhoneNumber(const QString& phoneNumber) {
-    QString digits;
-    for (const QChar c : phoneNumber) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            digits.append(c);
-        }
-    }
+    const QString digits = keepAsciiDigits(phoneNumber);
     if (digits.size() == 10 && digits.front() == QLatin1Char('0')) {
         return digits.left(4) + QLatin1Char(' ') + digits.mid(4, 3) + QLatin1Char(' ') +
                digits.mid(7, 3);

@@ -1,6 +1,9 @@
 #include "app/services/context_api_service.h"
 
+#include "app/core/ascii_digits.h"
 #include "app/core/json_read.h"
+#include "app/core/json_text.h"
+#include "app/core/url_for_log.h"
 #include "app/core/log.h"
 #include "app/services/http_client.h"
 
@@ -14,19 +17,13 @@ constexpr qint64 kCacheLifetimeMicros = 5LL * 60 * 1'000'000;
 
 // Only ASCII digits and "+" go into the lookup URL, wherever they stand.
 QString reducePhoneNumber(const QString& phoneNumber) {
-    QString reduced;
-    for (const QChar c : phoneNumber) {
-        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+')) {
-            reduced.append(c);
-        }
-    }
-    return reduced;
+    return keepAsciiDigits(phoneNumber, u"+");
 }
 
 QUrl parseUrl(const QString& text) {
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid()) {
-        throw InvalidUrlError("Invalid URL \"" + text.toStdString() +
+        throw InvalidUrlError("Invalid URL \"" + urlForLog(text).toStdString() +
                               "\": " + url.errorString().toStdString());
     }
     return url;
@@ -39,7 +36,7 @@ HttpHeaders requestHeaders(const QString& apiKey) {
 
 // The body of a 200 reply: it must be a JSON object.
 Json parseObject(const QString& text) {
-    Json body = Json::parse(toStdString(text));
+    Json body = parseJsonText(toStdString(text));
     requireObject(body, "Reply body");
     return body;
 }
@@ -84,12 +81,12 @@ QCoro::Task<CallerContext> ContextApiService::getContext(QString phoneNumber) {
     }
     const QUrl url =
         parseUrl(_baseUrl + QStringLiteral("/api/v1/context/") + reducePhoneNumber(phoneNumber));
-    logLine(QStringLiteral("[API] Fetching: ") + url.toString(QUrl::FullyEncoded));
+    logLine(QStringLiteral("[API] Fetching: ") + urlForLog(url.toString(QUrl::FullyEncoded)));
     logLine(QStringLiteral("[API] Using API Key: ") + maskApiKey(_apiKey));
 
     // What the steps after the wait need, so that they do not reach into a service that
     // was destroyed in the meantime.
-    const std::weak_ptr<const bool> alive = _alive;
+    const AliveGuard::Token alive = _alive.token();
     Clock& clock = _clock;
     try {
         const HttpResponse response = co_await _client->send(
@@ -104,7 +101,7 @@ QCoro::Task<CallerContext> ContextApiService::getContext(QString phoneNumber) {
                 throw ContextApiException(QStringLiteral("API returned success: false"));
             }
             CallerContext context = CallerContext::fromJson(body);
-            if (alive.lock()) {
+            if (alive.alive()) {
                 _cache.insert(phoneNumber, CacheEntry{context, DateTime::now(clock)});
             }
             co_return context;
@@ -136,7 +133,7 @@ QCoro::Task<Json> ContextApiService::quickAddContact(QString phoneNumber, QStrin
     const Json request{{"phone", toStdString(phoneNumber)},
                        {"name", toStdString(name)},
                        {"company", toStdString(company)}};
-    const std::weak_ptr<const bool> alive = _alive;
+    const AliveGuard::Token alive = _alive.token();
 
     const HttpResponse response =
         co_await _client->send(HttpClient::Method::Post, url, requestHeaders(_apiKey),
@@ -149,7 +146,7 @@ QCoro::Task<Json> ContextApiService::quickAddContact(QString phoneNumber, QStrin
     if (!isSuccess(body)) {
         throw ContextApiException(QStringLiteral("Quick-add failed"));
     }
-    if (alive.lock()) {
+    if (alive.alive()) {
         clearCacheForPhone(phoneNumber);
     }
     co_return body;

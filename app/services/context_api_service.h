@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/alive_guard.h"
 #include "app/core/clock.h"
 #include "app/core/date_time.h"
 #include "app/core/json.h"
@@ -92,7 +93,7 @@ private:
     std::shared_ptr<HttpClient> _client;
     QHash<QString, CacheEntry> _cache;
     // Requests in flight outlive the service; they check this before touching it.
-    std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
+    AliveGuard _alive;
 };
 
 // The API key as the log may show it: its first four characters and "..." for a key of

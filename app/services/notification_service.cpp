@@ -26,46 +26,34 @@ QString describeType(const std::type_info& type) {
 
 }  // namespace
 
-struct NotificationService::State {
-    bool initialized = false;
-    std::function<void()> onNotificationClicked;
-};
-
 NotificationService::NotificationService(DesktopNotifications& notifications, Clock& clock)
-    : _notifications(notifications), _clock(clock), _state(std::make_shared<State>()) {}
+    : _notifications(notifications), _clock(clock) {}
 
 NotificationService::~NotificationService() = default;
 
 void NotificationService::setOnNotificationClicked(std::function<void()> callback) {
-    _state->onNotificationClicked = std::move(callback);
+    _onNotificationClicked = std::move(callback);
 }
 
 QCoro::Task<> NotificationService::initialize() {
-    // Nothing of `this` is touched after the wait: the service may be gone by then.
-    const std::weak_ptr<State> weakState = _state;
-    DesktopNotifications& notifications = _notifications;
-    if (_state->initialized) {
+    if (_initialized) {
         co_return;
     }
-    co_await notifications.setup(appName);
-    const std::shared_ptr<State> state = weakState.lock();
-    if (!state) {
+    const AliveGuard::Token alive = _alive.token();
+    co_await _notifications.setup(appName);
+    if (!alive.alive()) {
         co_return;
     }
-    state->initialized = true;
+    _initialized = true;
     logLine(QStringLiteral("[Notification] Service initialized"));
 }
 
 QCoro::Task<> NotificationService::showIncomingCallNotification(
     IncomingCall call, std::optional<QString> displayName) {
-    // Nothing of `this` is touched after the first wait: the service may be gone by then.
-    const std::weak_ptr<State> weakState = _state;
-    DesktopNotifications& notifications = _notifications;
-    Clock& clock = _clock;
-
-    if (!_state->initialized) {
+    const AliveGuard::Token alive = _alive.token();
+    if (!_initialized) {
         co_await initialize();  // a failure here ends this call; the next one tries again
-        if (weakState.expired()) {
+        if (!alive.alive()) {
             co_return;
         }
     }
@@ -78,7 +66,7 @@ QCoro::Task<> NotificationService::showIncomingCallNotification(
             QStringLiteral("\", body=\"") + body + QStringLiteral("\""));
 
     DesktopNotification notification;
-    notification.identifier = QStringLiteral("call_") + QString::number(clock.nowMillis());
+    notification.identifier = QStringLiteral("call_") + QString::number(_clock.nowMillis());
     notification.title = title;
     notification.body = body;
     notification.silent = false;
@@ -89,9 +77,9 @@ QCoro::Task<> NotificationService::showIncomingCallNotification(
         logLine(QStringLiteral("[Notification] Closed: ") + toString(reason));
     };
     // Both clicks read the callback when they arrive, not when the notification was made.
-    const auto reportClick = [weakState] {
-        if (const auto state = weakState.lock(); state && state->onNotificationClicked) {
-            const auto callback = state->onNotificationClicked;  // may reassign itself
+    const auto reportClick = [this, alive] {
+        if (alive.alive() && _onNotificationClicked) {
+            const auto callback = _onNotificationClicked;  // may reassign itself
             callback();
         }
     };
@@ -105,7 +93,8 @@ QCoro::Task<> NotificationService::showIncomingCallNotification(
     };
 
     try {
-        co_await notifications.show(std::move(notification));
+        // Nothing of the service is touched after this wait but through `alive`.
+        co_await _notifications.show(std::move(notification));
         logLine(QStringLiteral("[Notification] show() completed successfully"));
     } catch (const std::exception& error) {
         logLine(QStringLiteral("[Notification] ERROR showing notification: ") +

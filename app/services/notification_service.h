@@ -1,12 +1,12 @@
 #pragma once
 
+#include "app/core/alive_guard.h"
 #include "app/core/clock.h"
 #include "app/models/incoming_call.h"
 
 #include <QString>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -38,11 +38,11 @@ public:
     void setOnNotificationClicked(std::function<void()> callback);
 
 private:
-    struct State;
-
     DesktopNotifications& _notifications;
     Clock& _clock;
-    // Shared with running operations and the notifications' callbacks, which may outlive
-    // the service: they hold it weakly and do nothing once the service is gone.
-    std::shared_ptr<State> _state;
+    bool _initialized = false;
+    std::function<void()> _onNotificationClicked;
+    // Running operations and the notifications' callbacks may outlive the service; they
+    // do nothing once it is gone.
+    AliveGuard _alive;
 };

@@ -1,7 +1,7 @@
 #include "app/services/threecx_service.h"
 
-#include "app/core/json_read.h"
 #include "app/core/log.h"
+#include "app/core/url_for_log.h"
 
 #include <QTimer>
 #include <QUrlQuery>
@@ -17,26 +17,6 @@ constexpr std::chrono::seconds kPingInterval{30};
 constexpr int kCloseGraceMs = 5000;
 
 const QString kCallsPath = QStringLiteral("/ws/calls");
-
-QString toText(const std::optional<QString>& value) {
-    return value.value_or(QString());
-}
-
-// A value for a log line: its text, or "null" when there is none.
-QString orNull(const std::optional<QString>& value) {
-    return value ? *value : QStringLiteral("null");
-}
-
-// Binary frames are read in their generic text form, "[1, 2, 3]", which then fails to
-// decode as an event object.
-QString binaryAsText(const QByteArray& bytes) {
-    QStringList values;
-    values.reserve(bytes.size());
-    for (const char byte : bytes) {
-        values.append(QString::number(static_cast<unsigned char>(byte)));
-    }
-    return QLatin1Char('[') + values.join(QStringLiteral(", ")) + QLatin1Char(']');
-}
 
 }  // namespace
 
@@ -89,26 +69,14 @@ ThreeCXService::ConnectionUrl ThreeCXService::connectionUrl(const QString& wsUrl
     return {url, QString()};
 }
 
-QString ThreeCXService::maskedForLog(const QUrl& url) {
-    QUrlQuery query(url);
-    if (!query.hasQueryItem(QStringLiteral("api_key"))) {
-        return url.toString(QUrl::FullyEncoded);
-    }
-    QUrl masked = url;
-    QStringList parameters;
-    for (const QString& parameter : url.query(QUrl::FullyEncoded).split(QLatin1Char('&'))) {
-        parameters.append(parameter.startsWith(QLatin1String("api_key="))
-                              ? QStringLiteral("api_key=***")
-                              : parameter);
-    }
-    masked.setQuery(parameters.join(QLatin1Char('&')), QUrl::StrictMode);
-    return masked.toString(QUrl::FullyEncoded);
-}
-
 void ThreeCXService::connect() {
     if (_status == ConnectionStatus::connecting || _status == ConnectionStatus::connected) {
         return;
     }
+    // A pending automatic attempt gives way to this one, so that two sockets are never
+    // wired at once.
+    _reconnectTimer.reset();
+    _cleanup();
     _setStatus(ConnectionStatus::connecting);
     _doConnect();
 }
@@ -147,25 +115,44 @@ void ThreeCXService::_doConnect() {
         _setStatus(ConnectionStatus::disconnected);
         return;
     }
-    logLine(QStringLiteral("[WS] Connecting to: ") + maskedForLog(target.url));
+    logLine(QStringLiteral("[WS] Connecting to: ") +
+            urlForLog(target.url.toString(QUrl::FullyEncoded)));
 
     try {
         auto* socket = new QWebSocket();
         _channel = socket;
         _channelOpened = false;
         _failedAttemptScheduled = false;
-        _subscription = {
-            QObject::connect(socket, &QWebSocket::connected, [this] { _onOpened(); }),
-            QObject::connect(socket, &QWebSocket::textMessageReceived,
-                             [this](const QString& message) { _handleMessage(message); }),
-            QObject::connect(
-                socket, &QWebSocket::binaryMessageReceived,
-                [this](const QByteArray& bytes) { _handleMessage(binaryAsText(bytes)); }),
-            QObject::connect(
-                socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error),
-                [this, socket](QAbstractSocket::SocketError) { _onError(socket->errorString()); }),
-            QObject::connect(socket, &QWebSocket::disconnected, [this] { _onEnd(); }),
-        };
+        _subscription = std::make_unique<QObject>();
+        QObject* context = _subscription.get();
+        QObject::connect(socket, &QWebSocket::connected, context, [this] { _onOpened(); });
+        QObject::connect(socket, &QWebSocket::textMessageReceived, context,
+                         [this](const QString& message) {
+                             _handleMessage(
+                                 decodeCallEvent(message, myExtension, DateTime::now(_clock)));
+                         });
+        QObject::connect(socket, &QWebSocket::binaryMessageReceived, context,
+                         [this](const QByteArray& bytes) {
+                             _handleMessage(decodeCallEvent(bytes, CallEventFrame::binary,
+                                                            myExtension, DateTime::now(_clock)));
+                         });
+        // Every frame counts as a sign of life, also a part of a longer message and the
+        // answer to a ping.
+        QObject::connect(socket, &QWebSocket::textFrameReceived, context,
+                         [this] { _noteFrameArrived(); });
+        QObject::connect(socket, &QWebSocket::binaryFrameReceived, context,
+                         [this] { _noteFrameArrived(); });
+        QObject::connect(socket, &QWebSocket::pong, context, [this] { _noteFrameArrived(); });
+        QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error),
+                         context, [this, socket](QAbstractSocket::SocketError) {
+                             _onError(socket->errorString());
+                         });
+        QObject::connect(socket, &QWebSocket::disconnected, context, [this] { _onEnd(); });
+        // A server that takes the connection and never answers the upgrade would leave
+        // the attempt pending for ever.
+        _handshakeTimer = _clock.startTimer(handshakeTimeout, false, [this] {
+            _abandonChannel(QStringLiteral("[WS] Connection error: handshake timed out"));
+        });
         socket->open(target.url);
     } catch (const std::exception& error) {
         logLine(QStringLiteral("[WS] Connection error: ") + QString::fromUtf8(error.what()));
@@ -175,9 +162,38 @@ void ThreeCXService::_doConnect() {
 }
 
 void ThreeCXService::_onOpened() {
+    _handshakeTimer.reset();
     _channelOpened = true;
     _setStatus(ConnectionStatus::connected);
     _pingTimer = _clock.startTimer(kPingInterval, true, [this] { _sendPing(); });
+    _noteFrameArrived();
+    _watchSilence(silenceTimeout);
+}
+
+void ThreeCXService::_noteFrameArrived() {
+    _lastFrameMicros = _clock.nowMicros();
+}
+
+void ThreeCXService::_watchSilence(std::chrono::microseconds remaining) {
+    // One timer for the whole silence rather than one per frame: when it expires it
+    // looks at the last frame and waits on for the rest, or ends the connection.
+    _silenceTimer = _clock.startTimer(
+        std::chrono::ceil<std::chrono::milliseconds>(remaining), false, [this] {
+            const std::chrono::microseconds quiet{_clock.nowMicros() - _lastFrameMicros};
+            if (quiet < silenceTimeout) {
+                _watchSilence(silenceTimeout - quiet);
+                return;
+            }
+            _abandonChannel(QStringLiteral("[WS] Connection lost: no answer for %1 s")
+                                .arg(silenceTimeout.count()));
+        });
+}
+
+void ThreeCXService::_abandonChannel(const QString& line) {
+    logLine(line);
+    _cleanup();
+    _setStatus(ConnectionStatus::reconnecting);
+    _scheduleReconnect();
 }
 
 void ThreeCXService::_onError(const QString& error) {
@@ -191,6 +207,8 @@ void ThreeCXService::_onEnd() {
 void ThreeCXService::_onChannelFailure(const QString& line) {
     logLine(line);
     _pingTimer.reset();
+    _handshakeTimer.reset();
+    _silenceTimer.reset();
     if (_status == ConnectionStatus::disconnected) {
         return;
     }
@@ -216,6 +234,9 @@ void ThreeCXService::_sendPing() {
                                   : _channel->errorString();
         logLine(QStringLiteral("[WS] Ping failed: ") + error);
     }
+    // The control frame every RFC 6455 server answers at once; its pong shows the path
+    // is still alive even when the server has nothing to say.
+    _channel->ping();
 }
 
 void ThreeCXService::_scheduleReconnect() {
@@ -240,10 +261,9 @@ void ThreeCXService::_scheduleReconnect() {
 
 void ThreeCXService::_cleanup() {
     _pingTimer.reset();
-    for (const QMetaObject::Connection& connection : _subscription) {
-        QObject::disconnect(connection);
-    }
-    _subscription.clear();
+    _handshakeTimer.reset();
+    _silenceTimer.reset();
+    _subscription.reset();
     if (QWebSocket* socket = _channel) {
         // Let the closing handshake finish in the background, then free the socket; a
         // peer that never answers does not keep it alive.
@@ -270,100 +290,32 @@ void ThreeCXService::_setStatus(ConnectionStatus status) {
     }
 }
 
-void ThreeCXService::_handleMessage(const QString& message) {
+void ThreeCXService::_handleMessage(const CallEventOutcome& outcome) {
+    for (const QString& line : outcome.logLines) {
+        logLine(line);
+    }
+    // A callback that fails at once is reported like a message that could not be read.
     try {
-        const Json event = Json::parse(toStdString(message));
-        requireObject(event, "Event");
-        const QString type = toText(memberAsText(event, "type"));
-        logLine(QStringLiteral("[WS] Received event: type=") + type);
-
-        if (type == QLatin1String("incoming_call") || type == QLatin1String("call_enriched")) {
-            _handleCallEvent(event);
-        } else if (type == QLatin1String("call_processed")) {
-            logLine(QStringLiteral("[WS] Call processed: %1 caller=%2")
-                        .arg(orNull(memberAsText(event, "call_id")),
-                             orNull(memberAsText(event, "caller_number"))));
-            if (onCallProcessed) {
-                onCallProcessed(event);
-            }
-        } else if (type == QLatin1String("contact_updated")) {
-            const QString number = toText(memberAsText(event, "caller_number"));
-            const QString name = toText(memberAsText(event, "caller_name"));
-            const QString company = toText(memberAsText(event, "company"));
-            logLine(QStringLiteral("[WS] Contact updated: %1 -> %2").arg(number, name));
-            if (!number.isEmpty() && onContactUpdated) {
-                onContactUpdated(number, name, company);
-            }
-        } else if (type == QLatin1String("call_ended")) {
-            logLine(QStringLiteral("[WS] Call ended: %1 status=%2")
-                        .arg(orNull(memberAsText(event, "call_id")),
-                             orNull(memberAsText(event, "status"))));
-        } else if (type == QLatin1String("pong")) {
-            // The answer to our keep-alive: nothing to do.
-        } else {
-            logLine(QStringLiteral("[WS] Unknown event type: ") + type);
+        switch (outcome.kind) {
+            case CallEventOutcome::Kind::incomingCall:
+                if (onIncomingCall) {
+                    onIncomingCall(*outcome.call);
+                }
+                break;
+            case CallEventOutcome::Kind::callProcessed:
+                if (onCallProcessed) {
+                    onCallProcessed(outcome.event);
+                }
+                break;
+            case CallEventOutcome::Kind::contactUpdated:
+                if (onContactUpdated) {
+                    onContactUpdated(outcome.callerNumber, outcome.callerName, outcome.company);
+                }
+                break;
+            case CallEventOutcome::Kind::nothing:
+                break;
         }
     } catch (const std::exception& error) {
         logLine(QStringLiteral("[WS] Error parsing message: ") + QString::fromUtf8(error.what()));
-    }
-}
-
-void ThreeCXService::_handleCallEvent(const Json& event) {
-    const QString eventExtension = toText(memberAsText(event, "extension"));
-    if (!eventExtension.isEmpty() && !myExtension.isEmpty() && eventExtension != myExtension) {
-        logLine(QStringLiteral("[WS] Ignoring call for extension %1 (we are %2)")
-                    .arg(eventExtension, myExtension));
-        return;
-    }
-
-    std::optional<QString> number = memberAsText(event, "caller_number");
-    if (!number) {
-        number = memberAsText(event, "phone");
-    }
-    const QString phoneNumber = toText(number);
-    if (phoneNumber.isEmpty()) {
-        logLine(QStringLiteral("[WS] No phone number in event, ignoring"));
-        return;
-    }
-
-    std::optional<QString> callerName = memberAsText(event, "caller_name");
-    if (!callerName) {
-        callerName = memberAsText(event, "name");
-    }
-
-    const std::optional<QString> tagName = memberAsText(event, "tag_name");
-    const std::optional<QString> tagColor = memberAsText(event, "tag_color");
-    const std::optional<QString> tagBehavior = memberAsText(event, "tag_behavior");
-    if (tagBehavior == QStringLiteral("suppress")) {
-        logLine(QStringLiteral("[WS] Call from %1 suppressed by tag \"%2\"")
-                    .arg(phoneNumber, orNull(tagName)));
-        return;
-    }
-
-    std::optional<Json> preview;
-    if (callerName && !callerName->isEmpty()) {
-        Json map = Json::object();
-        map["name"] = toStdString(*callerName);
-        const auto copyIfPresent = [&](const char* from, const char* to) {
-            const auto it = event.find(from);
-            if (it != event.end() && !it->is_null()) {
-                map[to] = *it;
-            }
-        };
-        copyIfPresent("company", "company");
-        copyIfPresent("crm_url", "url");
-        copyIfPresent("total_spend", "total_spend");
-        copyIfPresent("order_count", "order_count");
-        preview = std::move(map);
-    }
-
-    const bool hasPreview = preview.has_value();
-    IncomingCall call(phoneNumber, DateTime::now(_clock), callerName, std::move(preview), tagName,
-                      tagColor, tagBehavior);
-    logLine(QStringLiteral("[WS] Triggering incoming call: %1 (tag: %2, has customer data: %3)")
-                .arg(phoneNumber, orNull(tagName),
-                     hasPreview ? QStringLiteral("true") : QStringLiteral("false")));
-    if (onIncomingCall) {
-        onIncomingCall(call);
     }
 }

@@ -3,14 +3,15 @@
 #include "app/core/clock.h"
 #include "app/core/json.h"
 #include "app/models/incoming_call.h"
+#include "app/services/call_event_decoder.h"
 #include "app/services/connection_status.h"
 
-#include <QList>
-#include <QMetaObject>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -63,8 +64,12 @@ public:
     };
     static ConnectionUrl connectionUrl(const QString& wsUrl, const QString& myExtension,
                                        const QString& apiKey);
-    // The same URL with the API key's value hidden, for the log.
-    static QString maskedForLog(const QUrl& url);
+
+    // An attempt whose opening handshake has not completed by then has failed.
+    static constexpr std::chrono::seconds handshakeTimeout{15};
+    // A connection on which nothing at all arrived for this long is treated as ended: the
+    // keep-alive's ping frame is answered well within it by every live server.
+    static constexpr std::chrono::seconds silenceTimeout{75};
 
 private:
     void _doConnect();
@@ -77,13 +82,17 @@ private:
     void _onError(const QString& error);
     void _onEnd();
     void _onChannelFailure(const QString& logLine);
-    void _handleMessage(const QString& message);
-    void _handleCallEvent(const Json& event);
+    // Ends the current attempt on the client's own decision (no handshake, no answer).
+    void _abandonChannel(const QString& logLine);
+    void _noteFrameArrived();
+    void _watchSilence(std::chrono::microseconds remaining);
+    void _handleMessage(const CallEventOutcome& outcome);
 
     Clock& _clock;
-    // The current attempt's socket and its signal connections (the subscription).
+    // The current attempt's socket, and the context of its signal connections (the
+    // subscription): deleting the context cuts them all.
     QPointer<QWebSocket> _channel;
-    QList<QMetaObject::Connection> _subscription;
+    std::unique_ptr<QObject> _subscription;
     // True once the current channel's opening handshake has completed.
     bool _channelOpened = false;
     // True once the current channel's failure has scheduled a reconnect, while its
@@ -92,5 +101,9 @@ private:
     ConnectionStatus _status = ConnectionStatus::disconnected;
     std::unique_ptr<Timer> _reconnectTimer;
     std::unique_ptr<Timer> _pingTimer;
+    std::unique_ptr<Timer> _handshakeTimer;
+    std::unique_ptr<Timer> _silenceTimer;
+    // When the current channel last received a frame of any kind.
+    qint64 _lastFrameMicros = 0;
     qint64 _reconnectAttempts = 0;
 };

@@ -1,8 +1,10 @@
 #include "app/state/app_state.h"
 
+#include "app/core/ascii_digits.h"
 #include "app/core/detached_task.h"
 #include "app/core/json_read.h"
 #include "app/core/log.h"
+#include "app/core/url_for_log.h"
 #include "app/state/customer_preview.h"
 #include "engine/platform_appearance.h"
 
@@ -20,12 +22,7 @@ constexpr qint64 kDuplicateSlotMillis = 5000;
 // The last nine digits of a number (all of them when there are fewer): a local and an
 // international form of one number share them.
 QString digitTail(const QString& number) {
-    QString digits;
-    for (const QChar c : number) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            digits.append(c);
-        }
-    }
+    const QString digits = keepAsciiDigits(number);
     return digits.size() > 9 ? digits.right(9) : digits;
 }
 
@@ -75,10 +72,10 @@ void AppState::initialize() {
     _history.load();
 
     logLine(QStringLiteral("[AppState] Config loaded:"));
-    logLine(QStringLiteral("[AppState]   apiBaseUrl: ") + _config.apiBaseUrl());
+    logLine(QStringLiteral("[AppState]   apiBaseUrl: ") + urlForLog(_config.apiBaseUrl()));
     logLine(QStringLiteral("[AppState]   apiKey: ") +
             (_config.apiKey().isEmpty() ? QStringLiteral("EMPTY") : maskApiKey(_config.apiKey())));
-    logLine(QStringLiteral("[AppState]   threecxWsUrl: ") + _config.threecxWsUrl());
+    logLine(QStringLiteral("[AppState]   threecxWsUrl: ") + urlForLog(_config.threecxWsUrl()));
     logLine(QStringLiteral("[AppState]   myExtension: ") + _config.myExtension());
     logLine(QStringLiteral("[AppState]   callHistory: %1 entries").arg(_history.entries().size()));
 
@@ -106,9 +103,8 @@ void AppState::_initializeServices() {
         }
         _threecxService = std::make_unique<ThreeCXService>(
             _config.threecxWsUrl(), _config.myExtension(), _config.apiKey(), _clock);
-        const std::weak_ptr<int> alive = _alive;
-        _threecxService->onIncomingCall = [this, alive](const IncomingCall& call) {
-            if (!alive.expired()) {
+        _threecxService->onIncomingCall = [this, alive = _alive.token()](const IncomingCall& call) {
+            if (alive.alive()) {
                 startDetached(_handleIncomingCall(call), QStringLiteral("[AppState]"));
             }
         };
@@ -158,7 +154,7 @@ void AppState::dispose() {
     }
     _listeners.clear();
     // Handlers still waiting see this and leave the state alone.
-    _alive.reset();
+    _alive.release();
 }
 
 void AppState::_handleStatusChanged(ConnectionStatus status) {
@@ -210,9 +206,9 @@ QCoro::Task<> AppState::_handleIncomingCall(IncomingCall call) {
         }
     }
 
-    const std::weak_ptr<int> alive = _alive;
+    const AliveGuard::Token alive = _alive.token();
     co_await _announceCall(call, displayName);
-    if (alive.expired()) {
+    if (!alive.alive()) {
         co_return;
     }
 
@@ -234,7 +230,7 @@ QCoro::Task<> AppState::_handleIncomingCall(IncomingCall call) {
     }
 
     std::optional<CallerContext> looked = co_await _fetchContextFromApi(call.phoneNumber(), popup);
-    if (alive.expired()) {
+    if (!alive.alive()) {
         co_return;
     }
     if (looked) {
@@ -257,17 +253,17 @@ QCoro::Task<> AppState::_announceCall(IncomingCall call, std::optional<QString> 
         co_return;
     }
 
-    const std::weak_ptr<int> alive = _alive;
+    const AliveGuard::Token alive = _alive.token();
     try {
         co_await _notificationService.showIncomingCallNotification(call, displayName);
     } catch (const std::exception& error) {
         // No notification server, for instance: the call goes on without one.
-        if (!alive.expired()) {
+        if (alive.alive()) {
             logLine(QStringLiteral("[AppState] Error showing notification: ") +
                     QString::fromUtf8(error.what()));
         }
     }
-    if (alive.expired()) {
+    if (!alive.alive()) {
         co_return;
     }
 
@@ -277,7 +273,7 @@ QCoro::Task<> AppState::_announceCall(IncomingCall call, std::optional<QString> 
                   "[AppState] Notification clicked (both mode)! Calling onShowWindowWithFocus")
             : QStringLiteral("[AppState] Notification clicked! Calling onShowWindowWithFocus");
     _notificationService.setOnNotificationClicked([this, alive, clickLine] {
-        if (alive.expired()) {
+        if (!alive.alive()) {
             return;
         }
         logLine(clickLine);
@@ -295,7 +291,7 @@ QCoro::Task<std::optional<CallerContext>> AppState::_fetchContextFromApi(QString
     if (!_apiService) {
         logLine(QStringLiteral("[AppState] ERROR: API service not initialized!"));
         logLine(QStringLiteral("[AppState] Config: apiBaseUrl=%1, apiKey=%2")
-                    .arg(_config.apiBaseUrl(), _config.apiKey().isEmpty() ? QStringLiteral("empty")
+                    .arg(urlForLog(_config.apiBaseUrl()), _config.apiKey().isEmpty() ? QStringLiteral("empty")
                                                                           : QStringLiteral("set")));
         if (_isCurrentPopup(popup)) {
             _errorMessage = kApiNotConfigured;
@@ -304,18 +300,24 @@ QCoro::Task<std::optional<CallerContext>> AppState::_fetchContextFromApi(QString
         co_return std::nullopt;
     }
 
-    const std::weak_ptr<int> alive = _alive;
+    co_return co_await _lookUpContext(phoneNumber, popup, true);
+}
+
+QCoro::Task<std::optional<CallerContext>> AppState::_lookUpContext(QString phoneNumber,
+                                                                   quint64 popup,
+                                                                   bool logFailure) {
+    const AliveGuard::Token alive = _alive.token();
     std::optional<CallerContext> result;
     std::optional<QString> failure;
     try {
         result = co_await _apiService->getContext(phoneNumber);
     } catch (const std::exception& error) {
         failure = errorText(error);
-        if (!alive.expired()) {
+        if (logFailure && alive.alive()) {
             logLine(QStringLiteral("[AppState] Error fetching context: ") + *failure);
         }
     }
-    if (alive.expired()) {
+    if (!alive.alive()) {
         co_return std::nullopt;
     }
 
@@ -364,25 +366,7 @@ QCoro::Task<> AppState::retryFetchContext() {
         co_return;
     }
 
-    const std::weak_ptr<int> alive = _alive;
-    std::optional<CallerContext> result;
-    std::optional<QString> failure;
-    try {
-        result = co_await _apiService->getContext(_currentCall->phoneNumber());
-    } catch (const std::exception& error) {
-        failure = errorText(error);
-    }
-    if (alive.expired()) {
-        co_return;
-    }
-    if (_isCurrentPopup(popup)) {
-        if (result) {
-            _currentContext = std::move(result);
-        } else {
-            _errorMessage = failure;
-        }
-    }
-    _finishLookup(popup);
+    co_await _lookUpContext(_currentCall->phoneNumber(), popup, false);
 }
 
 void AppState::dismissPopup() {
@@ -449,10 +433,10 @@ QCoro::Task<std::optional<Json>> AppState::quickAddName(QString phoneNumber, QSt
     if (!_apiService) {
         co_return std::nullopt;
     }
-    const std::weak_ptr<int> alive = _alive;
+    const AliveGuard::Token alive = _alive.token();
     try {
         Json reply = co_await _apiService->quickAddContact(phoneNumber, name, company);
-        if (alive.expired()) {
+        if (!alive.alive()) {
             co_return std::nullopt;
         }
         const auto isTrue = [&reply](const char* key) {
@@ -465,7 +449,7 @@ QCoro::Task<std::optional<Json>> AppState::quickAddName(QString phoneNumber, QSt
         }
         co_return reply;
     } catch (const std::exception& error) {
-        if (!alive.expired()) {
+        if (alive.alive()) {
             logLine(QStringLiteral("[AppState] quickAddName error: ") + errorText(error));
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/alive_guard.h"
 #include "app/core/clock.h"
 #include "app/core/json.h"
 #include "app/models/app_config.h"
@@ -105,6 +106,10 @@ private:
     // Looks the number up for the popup opened as `popup`; returns the context it got.
     QCoro::Task<std::optional<CallerContext>> _fetchContextFromApi(QString phoneNumber,
                                                                    quint64 popup);
+    // The lookup itself, shared by the first lookup and Retry (which logs no failure):
+    // the context or the error text go to the popup while it is still `popup`.
+    QCoro::Task<std::optional<CallerContext>> _lookUpContext(QString phoneNumber, quint64 popup,
+                                                             bool logFailure);
     void _handleCallProcessed(const Json& message);
     void _handleContactUpdated(const QString& callerNumber, const QString& callerName,
                                const QString& company);
@@ -141,6 +146,6 @@ private:
     QList<std::pair<int, Listener>> _listeners;
     int _nextListenerId = 0;
 
-    // Running handlers hold this weakly and stop once the state is disposed or gone.
-    std::shared_ptr<int> _alive = std::make_shared<int>(0);
+    // Running handlers stop once the state is disposed or gone.
+    AliveGuard _alive;
 };

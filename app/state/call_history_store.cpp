@@ -1,11 +1,19 @@
 #include "app/state/call_history_store.h"
 
 #include "app/core/json_read.h"
+#include "app/core/json_text.h"
 #include "app/core/log.h"
 #include "app/core/private_file.h"
 #include "engine/standard_directories.h"
 
 #include <exception>
+
+namespace {
+
+// Thirty entries take a few hundred kilobytes at most; a larger file is refused unread.
+constexpr qsizetype kMaxHistoryFileBytes = 16 * 1024 * 1024;
+
+}  // namespace
 
 CallHistoryStore::CallHistoryStore(StandardDirectories& directories) : _directories(directories) {}
 
@@ -17,12 +25,13 @@ QString CallHistoryStore::_historyFilePath() const {
 void CallHistoryStore::load() {
     try {
         PrivateFile file(_historyFilePath());
+        file.removeLeftoverTemporaries();
         if (!file.exists()) {
             return;
         }
         try {
-            const QByteArray bytes = file.readAll();
-            const Json document = Json::parse(bytes.constData(), bytes.constData() + bytes.size());
+            const QByteArray bytes = file.readAll(kMaxHistoryFileBytes);
+            const Json document = parseJsonText(std::string_view(bytes.constData(), bytes.size()));
             if (!document.is_array()) {
                 throw JsonReadError(std::string("Call history must be a JSON array, got ") +
                                     document.type_name());

@@ -105,10 +105,57 @@ TEST_F(PrivateFileTest, WriteFailsWhenTheDirectoryCannotBeMade) {
 TEST_F(PrivateFileTest, ReadsWhatWasWrittenAndFailsOnAMissingFile) {
     PrivateFile file(pathIn("data.json"));
     EXPECT_FALSE(file.exists());
-    EXPECT_THROW(file.readAll(), std::runtime_error);
+    EXPECT_THROW(file.readAll(100), std::runtime_error);
     file.write("content");
     EXPECT_TRUE(file.exists());
-    EXPECT_EQ(file.readAll(), QByteArray("content"));
+    EXPECT_EQ(file.readAll(7), QByteArray("content"));
+    // One byte beyond the limit is refused unread.
+    try {
+        file.readAll(6);
+        FAIL() << "read succeeded";
+    } catch (const std::runtime_error& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("larger than")));
+    }
+}
+
+TEST_F(PrivateFileTest, ASymbolicLinkKeepsPointingAtTheWrittenTargetAndTheCopyIsPrivate) {
+    const QString target = pathIn("elsewhere/data.json");
+    const QString link = pathIn("data.json");
+    putFile(target, "broken");
+    ASSERT_TRUE(QFile::link(target, link));
+    PrivateFile file(link);
+    file.markUnusable();
+
+    file.write("new");
+
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
+    EXPECT_EQ(contentOf(target), QByteArray("new"));
+    EXPECT_EQ(contentOf(file.asidePath()), QByteArray("broken"));
+    EXPECT_FALSE(QFileInfo(file.asidePath()).isSymLink());
+    EXPECT_EQ(modeOf(file.asidePath()), 0600u);
+}
+
+TEST_F(PrivateFileTest, LeftoverTemporariesOfACutShortWriteAreRemoved) {
+    const QString path = pathIn("data.json");
+    putFile(path, "kept");
+    putFile(path + ".a1B2c3", "left by a crash");
+    putFile(path + ".bad", "kept aside");
+    putFile(path + ".backup", "not ours");
+    putFile(pathIn("other.json.a1B2c3"), "another file's");
+    const QString target = pathIn("real/data.json");
+    putFile(target, "target");
+    putFile(target + ".Zz9Yy8", "left beside the link's target");
+    ASSERT_TRUE(QFile::link(target, pathIn("linked.json")));
+
+    PrivateFile(path).removeLeftoverTemporaries();
+    PrivateFile(pathIn("linked.json")).removeLeftoverTemporaries();
+
+    EXPECT_EQ(QDir(_root.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              QStringList({"data.json", "data.json.backup", "data.json.bad", "linked.json",
+                           "other.json.a1B2c3"}));
+    EXPECT_EQ(QDir(pathIn("real")).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"data.json"}));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "app/services/threecx_service.h"
 
+#include "app/core/url_for_log.h"
+
 #include "tests/support/fake_clock.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/loopback_ws_server.h"
@@ -57,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ConnectionUrlLog, HidesTheApiKey) {
     const auto result = ThreeCXService::connectionUrl(QStringLiteral("wss://example.test"),
                                                       QStringLiteral("E"), QStringLiteral("K"));
-    EXPECT_EQ(ThreeCXService::maskedForLog(result.url),
+    EXPECT_EQ(urlForLog(result.url.toString(QUrl::FullyEncoded)),
               QStringLiteral("wss://example.test/ws/calls?extension=E&api_key=***"));
 }
 

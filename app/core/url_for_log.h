@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// A URL as log lines show it: the value of every "api_key" query parameter is replaced by
+// "***", so that the key never reaches the console. Works on any text, also on one that
+// does not parse as a URL.
+QString urlForLog(const QString& url);
