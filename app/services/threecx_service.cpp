@@ -226,6 +226,10 @@ void ThreeCXService::_sendPing() {
     if (!_channel) {
         return;
     }
+    // The control frame every RFC 6455 server answers at once; its pong shows the path
+    // is still alive even when the server has nothing to say. It goes first, so that its
+    // answer does not wait behind the message below.
+    _channel->ping();
     const QString ping = QStringLiteral(R"({"type":"ping"})");
     const qint64 sent = _channel->sendTextMessage(ping);
     if (sent < ping.toUtf8().size()) {
@@ -234,9 +238,6 @@ void ThreeCXService::_sendPing() {
                                   : _channel->errorString();
         logLine(QStringLiteral("[WS] Ping failed: ") + error);
     }
-    // The control frame every RFC 6455 server answers at once; its pong shows the path
-    // is still alive even when the server has nothing to say.
-    _channel->ping();
 }
 
 void ThreeCXService::_scheduleReconnect() {

@@ -46,6 +46,9 @@ public:
 
     ConnectionStatus status() const { return _status; }
     qint64 reconnectAttempts() const { return _reconnectAttempts; }
+    // When the current connection last received a frame of any kind (its answer to a
+    // ping included), by the client's clock.
+    qint64 lastFrameMicros() const { return _lastFrameMicros; }
 
     // Starts the first connection attempt; does nothing while connecting or connected.
     void connect();

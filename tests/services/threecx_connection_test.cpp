@@ -4,9 +4,12 @@
 
 #include "tests/support/fake_clock.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/loopback_relay.h"
 #include "tests/support/loopback_ws_server.h"
 
+#include <QDeadlineTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -256,6 +259,100 @@ TEST_F(ThreeCXConnection, NoUrlMeansNoConnection) {
         log.contains(QStringLiteral("[WS] No WebSocket URL configured, skipping connection")));
     EXPECT_EQ(service->status(), ConnectionStatus::disconnected);
     EXPECT_EQ(clock.pendingTimers(), 0);
+}
+
+// ---- Liveness: handshake deadline, silent connections, connect while reconnecting --------
+
+TEST_F(ThreeCXConnection, AHandshakeThatNeverCompletesIsAFailedAttemptAfterFifteenSeconds) {
+    SilentTcpServer silent;
+    make(silent.wsUrl().toString());
+    service->connect();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return silent.connectionCount() == 1; }, 5000));
+
+    clock.advance(14999ms);
+    EXPECT_EQ(service->status(), ConnectionStatus::connecting);
+    EXPECT_TRUE(scheduleLines().isEmpty());
+    clock.advance(1ms);
+    EXPECT_TRUE(log.contains(QStringLiteral("[WS] Connection error: handshake timed out")));
+    EXPECT_EQ(service->status(), ConnectionStatus::reconnecting);
+    EXPECT_EQ(scheduleLines(), QStringList{"[WS] Scheduling reconnect attempt 1 in 2s"});
+    // The abandoned socket is closed, and its closing schedules nothing more.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return silent.closedCount() == 1; }, 5000));
+    EXPECT_EQ(scheduleLines().size(), 1);
+
+    // The schedule goes on as for any failed attempt.
+    clock.advance(2s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return silent.connectionCount() == 2; }, 5000));
+    clock.advance(15s);
+    EXPECT_EQ(scheduleLines().last(), QStringLiteral("[WS] Scheduling reconnect attempt 2 in 4s"));
+    EXPECT_FALSE(statuses.contains(ConnectionStatus::connected));
+}
+
+TEST_F(ThreeCXConnection, APathThatFreezesIsLeftWithinSeventyFiveSecondsAndRejoinedAfter) {
+    LoopbackRelay relay(server.port());
+    make(relay.wsUrl().toString());
+    QList<IncomingCall> calls;
+    service->onIncomingCall = [&](const IncomingCall& call) { calls.append(call); };
+    service->connect();
+    ASSERT_TRUE(waitForStatus(ConnectionStatus::connected));
+
+    relay.freeze();
+    clock.advance(74999ms);  // two keep-alives went out unanswered
+    EXPECT_EQ(service->status(), ConnectionStatus::connected);
+    clock.advance(1ms);
+    EXPECT_NE(service->status(), ConnectionStatus::connected);
+    EXPECT_TRUE(log.contains(QStringLiteral("[WS] Connection lost: no answer for 75 s")));
+    EXPECT_EQ(scheduleLines(), QStringList{"[WS] Scheduling reconnect attempt 1 in 2s"});
+
+    relay.thaw();
+    clock.advance(2s);
+    ASSERT_TRUE(server.waitForConnections(2));
+    ASSERT_TRUE(waitForStatus(ConnectionStatus::connected));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.liveConnectionCount() == 1; }, 5000));
+    server.sendToLatest(QStringLiteral(R"({"type":"incoming_call","caller_number":"0123"})"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls.size() == 1; }, 5000));
+    EXPECT_EQ(calls.first().phoneNumber(), QStringLiteral("0123"));
+}
+
+TEST_F(ThreeCXConnection, AServerThatAnswersPingsKeepsTheConnectionForHours) {
+    make(serverUrl());
+    service->connect();
+    ASSERT_TRUE(waitForStatus(ConnectionStatus::connected));
+
+    // The server says nothing of its own: only its answers to the ping frames arrive.
+    // Two hours of keep-alives, each waited for without qWaitFor's pauses.
+    QTimer wake;
+    wake.start(20);
+    for (int tick = 1; tick <= 2 * 60 * 2; ++tick) {
+        clock.advance(30s);
+        QDeadlineTimer deadline(5000);
+        while (service->lastFrameMicros() != clock.nowMicros() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        ASSERT_EQ(service->lastFrameMicros(), clock.nowMicros())
+            << "no answer to keep-alive " << tick;
+    }
+    EXPECT_EQ(service->status(), ConnectionStatus::connected);
+    EXPECT_EQ(server.connectionCount(), 1);
+    EXPECT_TRUE(log.linesStartingWith(QStringLiteral("[WS] Connection lost")).isEmpty());
+}
+
+TEST_F(ThreeCXConnection, ConnectWhileReconnectingLeavesOneSocketAndCancelsTheTimer) {
+    make(serverUrl());
+    service->connect();
+    ASSERT_TRUE(waitForStatus(ConnectionStatus::connected));
+    server.closeClients();
+    ASSERT_TRUE(waitForLine(QStringLiteral("[WS] Scheduling reconnect attempt 1 in 2s")));
+
+    service->connect();
+    ASSERT_TRUE(server.waitForConnections(2));
+    ASSERT_TRUE(waitForStatus(ConnectionStatus::connected));
+    clock.advance(10s);
+    QTest::qWait(100);
+    EXPECT_FALSE(log.contains(QStringLiteral("[WS] Auto-reconnecting (attempt 1)...")));
+    EXPECT_EQ(server.connectionCount(), 2);
+    EXPECT_EQ(server.liveConnectionCount(), 1);
+    EXPECT_EQ(service->status(), ConnectionStatus::connected);
 }
 
 }  // namespace

@@ -44,14 +44,35 @@ bool LoopbackWsServer::waitForMessages(int count, int timeoutMs) {
     return QTest::qWaitFor([&] { return _received.size() >= count; }, timeoutMs);
 }
 
-void LoopbackWsServer::sendToLatest(const QString& message) {
-    for (auto it = _clients.rbegin(); it != _clients.rend(); ++it) {
+QWebSocket* LoopbackWsServer::_latestConnected() const {
+    for (auto it = _clients.crbegin(); it != _clients.crend(); ++it) {
         if (*it && (*it)->isValid()) {
-            (*it)->sendTextMessage(message);
-            (*it)->flush();
-            return;
+            return *it;
         }
     }
+    return nullptr;
+}
+
+void LoopbackWsServer::sendToLatest(const QString& message) {
+    if (QWebSocket* client = _latestConnected()) {
+        client->sendTextMessage(message);
+        client->flush();
+    }
+}
+
+void LoopbackWsServer::sendBinaryToLatest(const QByteArray& message) {
+    if (QWebSocket* client = _latestConnected()) {
+        client->sendBinaryMessage(message);
+        client->flush();
+    }
+}
+
+int LoopbackWsServer::liveConnectionCount() const {
+    int live = 0;
+    for (const QPointer<QWebSocket>& client : _clients) {
+        live += client && client->isValid() ? 1 : 0;
+    }
+    return live;
 }
 
 void LoopbackWsServer::sendTo(int index, const QString& message) {

@@ -32,8 +32,12 @@ public:
     QUrl lastRequestUrl() const { return _lastRequestUrl; }
     const QStringList& receivedMessages() const { return _received; }
 
+    // How many clients are connected now.
+    int liveConnectionCount() const;
+
     // Sends a text message to the latest client still connected.
     void sendToLatest(const QString& message);
+    void sendBinaryToLatest(const QByteArray& message);
     // Sends a text message to the client that connected as number `index` (0 first).
     void sendTo(int index, const QString& message);
     // Closes every client connection (the client sees the end of its stream).
@@ -42,6 +46,8 @@ public:
     void shutDown();
 
 private:
+    QWebSocket* _latestConnected() const;
+
     QWebSocketServer* _server;
     QList<QPointer<QWebSocket>> _clients;
     QStringList _received;
