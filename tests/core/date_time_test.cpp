@@ -121,9 +121,21 @@ TEST(DateParsing, RefusesTextsThatAreNotOneOfTheShapes) {
         "2024-01-15T10:30:00ZZ",
         "2024-01-15T10:",
         " 2024-01-15",
+        // Instants that could not be written back with four year digits.
+        "0000-12-31T23:59:59Z",
+        "0001-01-01T00:30:00+01:00",
+        "9999-12-31T23:30:00-01:00",
     };
     for (const char* text : texts) {
         EXPECT_EQ(DateTime::parseIso8601(QString::fromUtf8(text)), std::nullopt) << text;
+    }
+}
+
+TEST(DateParsing, TheFirstAndLastInstantsOfFourDigitYearsAreReadAndWrittenBack) {
+    for (const char* text : {"0001-01-01T00:00:00.000Z", "9999-12-31T23:59:59.999999Z"}) {
+        const std::optional<DateTime> date = DateTime::parseIso8601(QString::fromUtf8(text));
+        ASSERT_TRUE(date.has_value()) << text;
+        EXPECT_EQ(date->toIso8601(), QString::fromUtf8(text));
     }
 }
 

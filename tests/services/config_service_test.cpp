@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "tests/support/file_helpers.h"
 
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -63,10 +65,10 @@ TEST_F(ConfigServiceTest, LoadsTheStoredConfigurationAndSavesOnlyKnownKeys) {
 }
 
 class UnusableConfigFile : public ConfigServiceTest,
-                           public ::testing::WithParamInterface<const char*> {};
+                           public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(UnusableConfigFile, GivesTheWholeDefaultAndIsKeptAsideAtTheNextSave) {
-    const QByteArray broken(GetParam());
+    const QByteArray broken = QByteArray::fromStdString(GetParam());
     putConfigFile(broken);
 
     EXPECT_EQ(store.load(), AppConfig());
@@ -78,14 +80,83 @@ TEST_P(UnusableConfigFile, GivesTheWholeDefaultAndIsKeptAsideAtTheNextSave) {
     store.save(savedConfig);
     EXPECT_EQ(contentOf(configPath()), savedConfig.toJsonString().toUtf8());
     EXPECT_EQ(contentOf(configPath() + QStringLiteral(".bad")), broken);
+    EXPECT_EQ(modeOf(configPath() + QStringLiteral(".bad")), 0600u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UnusableConfigFile,
-                         ::testing::Values("", "not json", "[]", R"("text")",
-                                           "{\"theme\": \"\xff\"}",
-                                           // One bad value loses the good ones beside it.
-                                           R"({"api_key": "k", "popup_duration_seconds": 30.0})",
-                                           R"({"accent_color": "#00D9FX"})"));
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnusableConfigFile,
+    ::testing::Values(""s, "not json"s, "[]"s, R"("text")"s, "{\"theme\": \"\xff\"}"s,
+                      // One bad value loses the good ones beside it.
+                      R"({"api_key": "k", "popup_duration_seconds": 30.0})"s,
+                      R"({"accent_color": "#00D9FX"})"s,
+                      // Read to its full length: a NUL byte does not end the text.
+                      "{\"theme\": \"dark\"}\0{}"s,
+                      // 65 levels, one more than is read; 64 would be read.
+                      "{\"x\": "s + std::string(64, '[') + std::string(64, ']') + "}"s));
+
+TEST_F(ConfigServiceTest, AFileLargerThanSixteenMebibytesIsRefusedUnread) {
+    putConfigFile("{}" + QByteArray(16 * 1024 * 1024, ' '));
+    EXPECT_EQ(store.load(), AppConfig());
+    EXPECT_TRUE(log.lines().last().startsWith(QStringLiteral("[Config] Error loading config: ")));
+    EXPECT_TRUE(log.lines().last().contains(QStringLiteral("larger than 16 MiB")));
+}
+
+TEST_F(ConfigServiceTest, AnErrorLineNeverQuotesTheFile) {
+    const QByteArray secret("SECRETKEY-0123456789abcdef");
+    const QByteArray files[] = {
+        // a comma missing after the key
+        R"({"api_key": ")" + secret + R"(" "my_extension": "101"})",
+        // the key's text never ends
+        "{\n  \"api_key\": \"" + secret,
+        // a control character inside the key
+        R"({"api_key": ")" + secret + "\t\"}",
+        // a wrong value beside it
+        R"({"api_key": ")" + secret + R"(", "accent_color": ")" + secret + R"("})",
+    };
+    for (const QByteArray& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        log.clear();
+        putConfigFile(file);
+        EXPECT_EQ(store.load(), AppConfig());
+        ASSERT_TRUE(log.lines().last().startsWith(QStringLiteral("[Config] Error loading config: ")));
+        for (const QString& line : log.lines()) {
+            EXPECT_FALSE(line.contains(QString::fromLatin1(secret))) << line.toStdString();
+        }
+    }
+    // What it says instead: where, and what kind of fault.
+    putConfigFile("{\n  \"api_key\": \"" + secret + "\" 1}");
+    store.load();
+    EXPECT_TRUE(log.lines().last().startsWith(
+        QStringLiteral("[Config] Error loading config: JSON text at line 2, column ")))
+        << log.lines().last().toStdString();
+    EXPECT_TRUE(log.lines().last().contains(QStringLiteral("syntax error")));
+}
+
+TEST_F(ConfigServiceTest, ASymbolicLinkToAnUnreadableFileKeepsPointingAtTheSavedSettings) {
+    const QString target = directories.root() + QStringLiteral("/dotfiles/config.json");
+    putFile(target, "not json");
+    ASSERT_TRUE(QDir().mkpath(directories.supportPath));
+    ASSERT_TRUE(QFile::link(target, configPath()));
+
+    EXPECT_EQ(store.load(), AppConfig());
+    store.save(savedConfig);
+
+    EXPECT_TRUE(QFileInfo(configPath()).isSymLink());
+    EXPECT_EQ(contentOf(target), savedConfig.toJsonString().toUtf8());
+    EXPECT_EQ(contentOf(configPath() + QStringLiteral(".bad")), QByteArray("not json"));
+    ConfigService nextStart(directories);
+    EXPECT_EQ(nextStart.load(), savedConfig);
+}
+
+TEST_F(ConfigServiceTest, TemporariesOfAnInterruptedSaveAreRemovedAtStart) {
+    putConfigFile(savedConfig.toJsonString().toUtf8());
+    putFile(configPath() + QStringLiteral(".Qx7fT2"), "half a configuration");
+    EXPECT_EQ(store.load(), savedConfig);
+    EXPECT_EQ(QDir(directories.supportPath).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("config.json")});
+}
 
 TEST_F(ConfigServiceTest, ErrorLineCarriesTheFailureText) {
     putConfigFile(R"({"auto_popup": "false"})");

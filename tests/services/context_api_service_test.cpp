@@ -251,7 +251,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "application/json", "ContextApiException: Network error: ", true},
         FailureCase{"NotAsciiInAscii", 200, "OK", "{\"success\": true, \"x\": \"\xe9\"}",
                     "application/json; charset=us-ascii",
-                    "ContextApiException: Network error: ", true}),
+                    "ContextApiException: Network error: ", true},
+        // Read to its full length: a NUL byte after a whole reply does not end it.
+        FailureCase{"NulByte", 200, "OK", kFoundBody + QByteArray(1, '\0') + "{}",
+                    "application/json", "ContextApiException: Network error: ", true},
+        FailureCase{"NestedTooDeep", 200, "OK",
+                    R"({"success": true, "phone_number": "1", "x": )" +
+                        QByteArray(100'000, '[') + QByteArray(100'000, ']') + "}",
+                    "application/json", "ContextApiException: Network error: ", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ContextApi, ReadsAReplyInTheCharsetItNames) {

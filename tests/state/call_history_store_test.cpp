@@ -91,14 +91,24 @@ TEST_F(CallHistoryStoreTest, LoadsAFileAsItIsAndTidiesOnlyAtTheNextAddition) {
 }
 
 TEST_F(CallHistoryStoreTest, AnUnusableFileGivesAnEmptyHistoryAndIsKeptAside) {
-    const char* const broken[] = {
+    const QByteArray entry = R"({"phone_number":"1","timestamp":"2024-01-01T00:00:00"})";
+    const QByteArray broken[] = {
         R"({"phone_number":"1"})",
         "not json",
         R"([{"phone_number":"1","timestamp":"2024-01-01T00:00:00"},{"timestamp":"2024-01-01T00:00:00"}])",
         "[\"\xff\"]",
+        // A NUL byte after a whole array does not end the text.
+        "[" + entry + "]" + QByteArray(1, '\0') + "[]",
+        // A stored order nested 200 000 levels deep: refused, not a stack overflow.
+        R"([{"phone_number":"1","timestamp":"2024-01-01T00:00:00","orders":[)" +
+            QByteArray(200'000, '[') + QByteArray(200'000, ']') + "]}]",
+        // Larger than 16 MiB, however well-formed.
+        "[" + entry + "]" + QByteArray(16 * 1024 * 1024, ' '),
+        // A time that could not be written back with four year digits.
+        R"([{"phone_number":"1","timestamp":"0001-01-01T00:30:00+01:00"}])",
     };
-    for (const char* content : broken) {
-        SCOPED_TRACE(content);
+    for (const QByteArray& content : broken) {
+        SCOPED_TRACE(content.left(80).toStdString());
         log.clear();
         QFile::remove(filePath() + ".bad");
         writeFile(content);
@@ -110,7 +120,8 @@ TEST_F(CallHistoryStoreTest, AnUnusableFileGivesAnEmptyHistoryAndIsKeptAside) {
 
         fresh.add(call(QStringLiteral("9")), std::nullopt);
         EXPECT_EQ(readFile().size(), 1u);
-        EXPECT_EQ(contentOf(filePath() + ".bad"), QByteArray(content));
+        EXPECT_EQ(contentOf(filePath() + ".bad"), content);
+        EXPECT_EQ(modeOf(filePath() + ".bad"), 0600u);
     }
 }
 
