@@ -176,6 +176,33 @@ TEST_F(AppStateCalls, AFailedLookupShowsItsErrorAndKeepsThePreviewInTheHistory) 
     EXPECT_EQ(state->errorMessage(), std::nullopt);
 }
 
+TEST_F(AppStateCalls, ASuccessfulRefreshClearsTheEarlierError) {
+    startConnected();
+    http.respond(contextPath("0298765432"), 500, "Internal Server Error", "{}");
+    sendCall("0298765432");
+    ASSERT_TRUE(waitUntil([&] { return state->errorMessage().has_value(); }));
+
+    knowCaller("0298765432", "Ann");
+    sendEvent(Json{{"type", "call_processed"}, {"caller_number", "0298765432"}});
+    ASSERT_TRUE(waitUntil([&] { return customerShown() == "Ann"; }));
+    EXPECT_EQ(state->errorMessage(), std::nullopt);
+}
+
+TEST_F(AppStateCalls, ALookupWhosePopupWasDismissedStillEndsTheLoadingState) {
+    startConnected();
+    http.hold(contextPath("0298765432"));
+    knowCaller("0298765432", "Ann");
+    sendCall("0298765432");
+    ASSERT_TRUE(waitUntil([&] { return http.requestCount() == 1; }));
+
+    state->dismissPopup();
+    EXPECT_TRUE(state->isLoading());
+    http.release(contextPath("0298765432"));
+    ASSERT_TRUE(waitUntil([&] { return !state->isLoading(); }));
+    EXPECT_FALSE(state->showPopup());
+    EXPECT_FALSE(state->currentContext().has_value());
+}
+
 // ---- Overlapping calls ----------------------------------------------------------------------
 
 class OverlappingCalls : public AppStateFixture, public ::testing::WithParamInterface<bool> {};
