@@ -1,5 +1,7 @@
 #include "plugins/desktop_notifications_plugin.h"
 
+#include "engine/engine_log.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QPointer>
@@ -92,7 +94,9 @@ QCoro::Task<> DesktopNotificationsPlugin::show(DesktopNotification notification)
          << hints << int(-1);
 
     QPointer<DesktopNotificationsPlugin> self(this);
-    const QDBusMessage reply = co_await _bus.asyncCall(call);
+    // A server that takes the call and never answers must not hold the caller for the
+    // bus's default of 25 seconds.
+    const QDBusMessage reply = co_await _bus.asyncCall(call, replyTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         throw std::runtime_error("The notification service refused the notification: " +
                                  reply.errorMessage().toStdString());
@@ -106,15 +110,27 @@ QCoro::Task<> DesktopNotificationsPlugin::show(DesktopNotification notification)
     }
     const uint id = arguments.first().toUInt();
     const std::function<void()> onShow = notification.onShow;
-    _open.insert(id, std::move(notification));
+    _remember(id, std::move(notification));
     if (onShow) {
         onShow();
+    }
+}
+
+void DesktopNotificationsPlugin::_remember(uint id, DesktopNotification notification) {
+    _openOrder.removeOne(id);  // a server may hand out an id again once it is closed
+    _open.insert(id, std::move(notification));
+    _openOrder.append(id);
+    while (_openOrder.size() > maxRemembered) {
+        _open.remove(_openOrder.takeFirst());
     }
 }
 
 void DesktopNotificationsPlugin::_onActionInvoked(uint id, const QString& actionKey) {
     const auto found = _open.constFind(id);
     if (found == _open.constEnd()) {
+        // Closed, forgotten as one of the oldest, or another program's notification.
+        engineLog(QStringLiteral("[Notification] Click on a notification no longer remembered: ") +
+                  QString::number(id));
         return;
     }
     // Copies: a callback may show or close notifications and so change _open.
@@ -136,6 +152,7 @@ void DesktopNotificationsPlugin::_onActionInvoked(uint id, const QString& action
 }
 
 void DesktopNotificationsPlugin::_onNotificationClosed(uint id, uint reason) {
+    _openOrder.removeOne(id);
     const DesktopNotification closed = _open.take(id);
     if (closed.onClose) {
         closed.onClose(closeReason(reason));

@@ -27,6 +27,10 @@ uint FakeNotificationServer::Notify(const QString& appName, uint replacesId, con
                                     int expireTimeout) {
     _requests.append(
         Request{appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout});
+    if (!_answering) {
+        setDelayedReply(true);  // and the reply never comes
+        return 0;
+    }
     return ++_nextId;
 }
 

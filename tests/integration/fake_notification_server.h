@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -9,7 +10,7 @@
 // A small org.freedesktop.Notifications server on the private session bus, on a
 // connection of its own so that its replies and signals travel through the bus daemon.
 // It records what it is asked and plays the user's side on request.
-class FakeNotificationServer : public QObject {
+class FakeNotificationServer : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
@@ -31,6 +32,9 @@ public:
     bool isRegistered() const { return _registered; }
     const QList<Request>& requests() const { return _requests; }
 
+    // A server that takes Notify calls and never answers them.
+    void stopAnswering() { _answering = false; }
+
     // The user's side: what the desktop would report for notification `id`.
     void invokeAction(uint id, const QString& actionKey);
     void close(uint id, uint reason);
@@ -50,4 +54,5 @@ private:
     bool _registered = false;
     QList<Request> _requests;
     uint _nextId = 41;
+    bool _answering = true;
 };
