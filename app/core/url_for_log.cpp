@@ -3,7 +3,11 @@
 #include <QRegularExpression>
 
 QString urlForLog(const QString& url) {
-    static const QRegularExpression apiKeyValue(QStringLiteral("([?&;]api_key=)[^&;#]*"));
+    // Also where the text is not a URL by itself: Qt's error texts quote the URL's parts
+    // ('query = "api_key=..."'), so any "api_key=" that is not the end of a longer name
+    // counts, and its value ends at a separator, a quote or a blank.
+    static const QRegularExpression apiKeyValue(
+        QStringLiteral("(?<![A-Za-z0-9_])api_key=[^&;#\"'\\s]*"));
     QString masked = url;
-    return masked.replace(apiKeyValue, QStringLiteral("\\1***"));
+    return masked.replace(apiKeyValue, QStringLiteral("api_key=***"));
 }

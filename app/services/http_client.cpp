@@ -1,5 +1,7 @@
 #include "app/services/http_client.h"
 
+#include "app/core/url_for_log.h"
+
 #include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -173,7 +175,8 @@ QCoro::Task<HttpResponse> HttpClient::send(Method method, QUrl url, HttpHeaders 
     const bool refusedRedirect = error == QNetworkReply::InsecureRedirectError;
     if (!status.isValid() ||
         (error != QNetworkReply::NoError && !isHttpStatusError(error) && !refusedRedirect)) {
-        throw HttpError(reply->errorString().toStdString());
+        // Qt's error texts may quote the URL; the error ends up in log lines.
+        throw HttpError(urlForLog(reply->errorString()).toStdString());
     }
     HttpResponse response;
     response.statusCode = status.toInt();

@@ -111,7 +111,8 @@ void ThreeCXService::_doConnect() {
     if (!target.error.isEmpty()) {
         // Retrying cannot mend a URL that does not parse: stay disconnected until the
         // settings change.
-        logLine(QStringLiteral("[WS] Connection error: ") + target.error);
+        // The parser's text quotes the configured URL.
+        logLine(QStringLiteral("[WS] Connection error: ") + urlForLog(target.error));
         _setStatus(ConnectionStatus::disconnected);
         return;
     }
@@ -145,7 +146,7 @@ void ThreeCXService::_doConnect() {
         QObject::connect(socket, &QWebSocket::pong, context, [this] { _noteFrameArrived(); });
         QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error),
                          context, [this, socket](QAbstractSocket::SocketError) {
-                             _onError(socket->errorString());
+                             _onError(urlForLog(socket->errorString()));
                          });
         QObject::connect(socket, &QWebSocket::disconnected, context, [this] { _onEnd(); });
         // A server that takes the connection and never answers the upgrade would leave

@@ -15,7 +15,9 @@ TEST(UrlForLog, HidesEveryApiKeyValueAndNothingElse) {
         {"wss://h/?api_key=K&x=1#f", "wss://h/?api_key=***&x=1#f"},
         {"https://h/p?api_key=a&api_key=b", "https://h/p?api_key=***&api_key=***"},
         {"ws://bad host/?api_key=K", "ws://bad host/?api_key=***"},
-        {"https://h/api_key=path?my_api_key=1", "https://h/api_key=path?my_api_key=1"},
+        {"https://h/p?my_api_key=1", "https://h/p?my_api_key=1"},
+        {R"(source was "ws://h/?api_key=K"; query = "api_key=K")",
+         R"(source was "ws://h/?api_key=***"; query = "api_key=***")"},
         {"https://h/p", "https://h/p"},
     };
     for (const auto& c : cases) {

@@ -241,7 +241,7 @@ TEST_F(ThreeCXConnection, TheFirstPingGoesOutThirtySecondsAfterConnecting) {
 }
 
 TEST_F(ThreeCXConnection, AnUnparsableUrlStaysDisconnectedWithoutThrowing) {
-    make(QStringLiteral("ws://bad host:80"));
+    make(QStringLiteral("ws://bad host:80/?api_key=secret-key"));
     EXPECT_NO_THROW(service->connect());
     EXPECT_EQ(service->status(), ConnectionStatus::disconnected);
     EXPECT_EQ(log.linesStartingWith(QStringLiteral("[WS] Connection error: ")).size(), 1);
@@ -250,6 +250,10 @@ TEST_F(ThreeCXConnection, AnUnparsableUrlStaysDisconnectedWithoutThrowing) {
     EXPECT_EQ(clock.pendingTimers(), 0);
     EXPECT_EQ(statuses, (QList{ConnectionStatus::connecting, ConnectionStatus::disconnected,
                                ConnectionStatus::connecting, ConnectionStatus::disconnected}));
+    // The parser's error quotes the URL, but not the key in it.
+    for (const QString& line : log.lines()) {
+        EXPECT_FALSE(line.contains(QStringLiteral("secret-key"))) << line.toStdString();
+    }
 }
 
 TEST_F(ThreeCXConnection, NoUrlMeansNoConnection) {
