@@ -105,7 +105,3 @@ QString describeWithoutContent(const std::exception& error) {
     }
     return QString::fromUtf8(error.what());
 }
-
-std::string describeByteLimit(qsizetype bytes) {
-    return std::to_string(bytes / (1024 * 1024)) + " MiB";
-}

@@ -37,6 +37,3 @@ Json parseJsonText(std::string_view text);
 // The description of a failure to log for a text that may hold secrets: a JsonTextError's
 // position and kind, any other failure's own text.
 QString describeWithoutContent(const std::exception& error);
-
-// Text for "larger than N" messages: 1048576 gives "1 MiB".
-std::string describeByteLimit(qsizetype bytes);

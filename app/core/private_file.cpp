@@ -1,6 +1,6 @@
 #include "app/core/private_file.h"
 
-#include "app/core/json_text.h"
+#include "app/core/byte_limit.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,8 +86,7 @@ QByteArray PrivateFile::readAll(qsizetype maxBytes) const {
     if (!file.open(QIODevice::ReadOnly)) {
         fail(QStringLiteral("Cannot read"), _path, file.errorString());
     }
-    const QString tooLarge = QStringLiteral("the file is larger than ") +
-                             QString::fromStdString(describeByteLimit(maxBytes));
+    const QString tooLarge = QStringLiteral("the file is larger than ") + describeByteLimit(maxBytes);
     if (file.size() > maxBytes) {
         fail(QStringLiteral("Cannot read"), _path, tooLarge);
     }

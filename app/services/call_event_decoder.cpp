@@ -1,5 +1,6 @@
 #include "app/services/call_event_decoder.h"
 
+#include "app/core/byte_limit.h"
 #include "app/core/json_read.h"
 #include "app/core/json_text.h"
 
@@ -26,8 +27,7 @@ CallEventOutcome refused(const QString& error) {
 }
 
 CallEventOutcome tooLarge() {
-    return refused(QStringLiteral("Event is larger than ") +
-                   QString::fromStdString(describeByteLimit(kMaxCallEventBytes)));
+    return refused(QStringLiteral("Event is larger than ") + describeByteLimit(kMaxCallEventBytes));
 }
 
 // The number of bytes the text takes in UTF-8, counted without converting it.
