@@ -4,7 +4,6 @@
 #include "app/core/url_for_log.h"
 
 #include <QTimer>
-#include <QUrlQuery>
 #include <QWebSocket>
 
 #include <algorithm>
@@ -110,8 +109,7 @@ void ThreeCXService::_doConnect() {
     const ConnectionUrl target = connectionUrl(wsUrl, myExtension, apiKey);
     if (!target.error.isEmpty()) {
         // Retrying cannot mend a URL that does not parse: stay disconnected until the
-        // settings change.
-        // The parser's text quotes the configured URL.
+        // settings change. The parser's text quotes the URL, so the key is hidden.
         logLine(QStringLiteral("[WS] Connection error: ") + urlForLog(target.error));
         _setStatus(ConnectionStatus::disconnected);
         return;
