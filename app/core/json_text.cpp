@@ -73,7 +73,8 @@ void checkBeforeParsing(std::string_view text) {
 // column 2: syntax error while parsing value - invalid literal; last read: '...'".
 std::string kindOf(const std::string& message) {
     const std::size_t column = message.find("column ");
-    std::size_t start = column == std::string::npos ? std::string::npos : message.find(": ", column);
+    std::size_t start =
+        column == std::string::npos ? std::string::npos : message.find(": ", column);
     if (start == std::string::npos) {
         return "syntax error";
     }
@@ -94,8 +95,8 @@ Json parseJsonText(std::string_view text) {
     } catch (const Json::parse_error& error) {
         // byte counts from 1, and points just past the character that failed.
         const std::size_t offset = error.byte > 0 ? error.byte - 1 : 0;
-        throw JsonTextError(error.what(),
-                            "JSON text at " + positionOf(text, offset) + ": " + kindOf(error.what()));
+        throw JsonTextError(
+            error.what(), "JSON text at " + positionOf(text, offset) + ": " + kindOf(error.what()));
     }
 }
 

@@ -86,7 +86,8 @@ QByteArray PrivateFile::readAll(qsizetype maxBytes) const {
     if (!file.open(QIODevice::ReadOnly)) {
         fail(QStringLiteral("Cannot read"), _path, file.errorString());
     }
-    const QString tooLarge = QStringLiteral("the file is larger than ") + describeByteLimit(maxBytes);
+    const QString tooLarge =
+        QStringLiteral("the file is larger than ") + describeByteLimit(maxBytes);
     if (file.size() > maxBytes) {
         fail(QStringLiteral("Cannot read"), _path, tooLarge);
     }
@@ -135,8 +136,7 @@ void PrivateFile::_copyAside() const {
         if (!source.exists()) {
             return;  // nothing left to keep
         }
-        fail(QStringLiteral("Cannot keep the unusable file as"), asidePath(),
-             source.errorString());
+        fail(QStringLiteral("Cannot keep the unusable file as"), asidePath(), source.errorString());
     }
     // An older copy goes first, so that a link in its place is not followed.
     std::error_code error;
@@ -170,8 +170,7 @@ void PrivateFile::removeLeftoverTemporaries() const {
     // beside the file it replaces, which for a symbolic link is the link's target. A
     // suffix of lower-case letters alone is left: it is far more likely a copy the user
     // made ("config.json.backup") than a leftover.
-    static const QRegularExpression suffix(
-        QStringLiteral("^\\.(?![a-z]{6}$)[A-Za-z0-9]{6}$"));
+    static const QRegularExpression suffix(QStringLiteral("^\\.(?![a-z]{6}$)[A-Za-z0-9]{6}$"));
     QList<QFileInfo> places{QFileInfo(_path)};
     if (places.first().isSymLink()) {
         places.append(QFileInfo(places.first().canonicalFilePath()));

@@ -106,8 +106,8 @@ void decodeCallEventObject(const Json& event, const QString& myExtension,
             .arg(phoneNumber, orNull(tagName),
                  hasPreview ? QStringLiteral("true") : QStringLiteral("false")));
     outcome.kind = CallEventOutcome::Kind::incomingCall;
-    outcome.call.emplace(phoneNumber, receivedAt, callerName, std::move(preview), tagName,
-                         tagColor, tagBehavior);
+    outcome.call.emplace(phoneNumber, receivedAt, callerName, std::move(preview), tagName, tagColor,
+                         tagBehavior);
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include "app/core/ascii_digits.h"
 #include "app/core/json_read.h"
 #include "app/core/json_text.h"
-#include "app/core/url_for_log.h"
 #include "app/core/log.h"
+#include "app/core/url_for_log.h"
 #include "app/services/http_client.h"
 
 #include <QUrl>

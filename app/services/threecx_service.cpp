@@ -125,11 +125,10 @@ void ThreeCXService::_doConnect() {
         _subscription = std::make_unique<QObject>();
         QObject* context = _subscription.get();
         QObject::connect(socket, &QWebSocket::connected, context, [this] { _onOpened(); });
-        QObject::connect(socket, &QWebSocket::textMessageReceived, context,
-                         [this](const QString& message) {
-                             _handleMessage(
-                                 decodeCallEvent(message, myExtension, DateTime::now(_clock)));
-                         });
+        QObject::connect(
+            socket, &QWebSocket::textMessageReceived, context, [this](const QString& message) {
+                _handleMessage(decodeCallEvent(message, myExtension, DateTime::now(_clock)));
+            });
         QObject::connect(socket, &QWebSocket::binaryMessageReceived, context,
                          [this](const QByteArray& bytes) {
                              _handleMessage(decodeCallEvent(bytes, CallEventFrame::binary,
@@ -176,8 +175,8 @@ void ThreeCXService::_noteFrameArrived() {
 void ThreeCXService::_watchSilence(std::chrono::microseconds remaining) {
     // One timer for the whole silence rather than one per frame: when it expires it
     // looks at the last frame and waits on for the rest, or ends the connection.
-    _silenceTimer = _clock.startTimer(
-        std::chrono::ceil<std::chrono::milliseconds>(remaining), false, [this] {
+    _silenceTimer =
+        _clock.startTimer(std::chrono::ceil<std::chrono::milliseconds>(remaining), false, [this] {
             const std::chrono::microseconds quiet{_clock.nowMicros() - _lastFrameMicros};
             if (quiet < silenceTimeout) {
                 _watchSilence(silenceTimeout - quiet);

@@ -291,8 +291,9 @@ QCoro::Task<std::optional<CallerContext>> AppState::_fetchContextFromApi(QString
     if (!_apiService) {
         logLine(QStringLiteral("[AppState] ERROR: API service not initialized!"));
         logLine(QStringLiteral("[AppState] Config: apiBaseUrl=%1, apiKey=%2")
-                    .arg(urlForLog(_config.apiBaseUrl()), _config.apiKey().isEmpty() ? QStringLiteral("empty")
-                                                                          : QStringLiteral("set")));
+                    .arg(urlForLog(_config.apiBaseUrl()), _config.apiKey().isEmpty()
+                                                              ? QStringLiteral("empty")
+                                                              : QStringLiteral("set")));
         if (_isCurrentPopup(popup)) {
             _errorMessage = kApiNotConfigured;
         }
@@ -304,8 +305,7 @@ QCoro::Task<std::optional<CallerContext>> AppState::_fetchContextFromApi(QString
 }
 
 QCoro::Task<std::optional<CallerContext>> AppState::_lookUpContext(QString phoneNumber,
-                                                                   quint64 popup,
-                                                                   bool logFailure) {
+                                                                   quint64 popup, bool logFailure) {
     const AliveGuard::Token alive = _alive.token();
     std::optional<CallerContext> result;
     std::optional<QString> failure;

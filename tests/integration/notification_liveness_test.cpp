@@ -23,8 +23,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(server.isRegistered()) << "no private session bus";
         putConfig();
-        state = std::make_unique<AppState>(
-            AppState::Platform{directories, plugin, appearance, clock});
+        state =
+            std::make_unique<AppState>(AppState::Platform{directories, plugin, appearance, clock});
         state->onShowWindowWithFocus = [this] { ++windowsBrought; };
         state->initialize();
     }
@@ -35,11 +35,10 @@ protected:
         QDir().mkpath(directories.supportPath);
         QFile file(directories.supportPath + QStringLiteral("/config.json"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::fromStdString(
-            Json{{"api_base_url", http.url().toString().toStdString()},
-                 {"api_key", "key-0123456789abcdef"},
-                 {"call_alert_mode", "notification"}}
-                .dump()));
+        file.write(QByteArray::fromStdString(Json{
+            {"api_base_url", http.url().toString().toStdString()},
+            {"api_key", "key-0123456789abcdef"},
+            {"call_alert_mode", "notification"}}.dump()));
     }
 
     LogCapture log;
@@ -61,9 +60,9 @@ TEST_F(NotificationLiveness, AServerThatNeverAnswersHoldsTheCallForTwoSecondsAtM
     ASSERT_TRUE(QTest::qWaitFor([&] { return http.requestCount() == 1; }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return state->callHistory().size() == 1; }, 5000));
     EXPECT_EQ(server.requests().size(), 1);
-    EXPECT_EQ(log.linesStartingWith(QStringLiteral("[Notification] ERROR showing notification: "))
-                  .size(),
-              1);
+    EXPECT_EQ(
+        log.linesStartingWith(QStringLiteral("[Notification] ERROR showing notification: ")).size(),
+        1);
 }
 
 TEST_F(NotificationLiveness, OnlyTheFiftyNewestNotificationsAreRememberedForTheirClicks) {
@@ -72,7 +71,9 @@ TEST_F(NotificationLiveness, OnlyTheFiftyNewestNotificationsAreRememberedForThei
         ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == call + 1; }, 5000));
     }
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return log.linesStartingWith(QStringLiteral("[Notification] Shown: ")).size() == 200; },
+        [&] {
+            return log.linesStartingWith(QStringLiteral("[Notification] Shown: ")).size() == 200;
+        },
         5000));
     EXPECT_EQ(plugin.rememberedCount(), DesktopNotificationsPlugin::maxRemembered);
 

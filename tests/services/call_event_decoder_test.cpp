@@ -204,8 +204,8 @@ TEST(CallEventDecoder, UnreadableDeepLargeAndNulBearingMessagesAreRefused) {
         // The object counts as one level: 64 arrays inside it make 65.
         {"nested deeper than 64 levels", callWithCompany(nested(64)), "deeper than 64"},
         {"200 KB of nesting", callWithCompany(nested(100'000)), "deeper than 64"},
-        {"larger than 1 MiB",
-         R"({"type":"pong","pad":")" + std::string(1024 * 1024, 'x') + R"("})", "larger than 1 MiB"},
+        {"larger than 1 MiB", R"({"type":"pong","pad":")" + std::string(1024 * 1024, 'x') + R"("})",
+         "larger than 1 MiB"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -240,8 +240,8 @@ TEST(CallEventDecoder, BinaryMessagesAreRefusedAndTheSizeCountsBeforeAnyConversi
                          QString(600'000, QChar(0xE9)) + QStringLiteral(R"("})");
     ASSERT_LT(wide.size(), kMaxCallEventBytes);
     EXPECT_TRUE(isRefused(decodeCallEvent(wide, kMyExtension, kReceivedAt)));
-    const CallEventOutcome fits = decodeCallEvent(QStringView(u"{\"type\":\"pong\"}"),
-                                                  kMyExtension, kReceivedAt);
+    const CallEventOutcome fits =
+        decodeCallEvent(QStringView(u"{\"type\":\"pong\"}"), kMyExtension, kReceivedAt);
     EXPECT_EQ(fits.logLines, QStringList{"[WS] Received event: type=pong"});
 }
 

@@ -256,8 +256,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NulByte", 200, "OK", kFoundBody + QByteArray(1, '\0') + "{}",
                     "application/json", "ContextApiException: Network error: ", true},
         FailureCase{"NestedTooDeep", 200, "OK",
-                    R"({"success": true, "phone_number": "1", "x": )" +
-                        QByteArray(100'000, '[') + QByteArray(100'000, ']') + "}",
+                    R"({"success": true, "phone_number": "1", "x": )" + QByteArray(100'000, '[') +
+                        QByteArray(100'000, ']') + "}",
                     "application/json", "ContextApiException: Network error: ", true}),
     [](const auto& info) { return std::string(info.param.name); });
 

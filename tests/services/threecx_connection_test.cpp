@@ -5,8 +5,8 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/loopback_relay.h"
-#include "tests/support/silent_tcp_server.h"
 #include "tests/support/loopback_ws_server.h"
+#include "tests/support/silent_tcp_server.h"
 
 #include <QDeadlineTimer>
 #include <QTest>

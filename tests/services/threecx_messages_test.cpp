@@ -70,19 +70,20 @@ TEST_F(ThreeCXMessages, EventsReachTheirCallbacks) {
 
     deliver(QStringLiteral(R"({"type":"call_processed","call_id":42,"caller_number":"0123"})"));
     ASSERT_EQ(processed.size(), 1);
-    EXPECT_EQ(processed[0].dump(), R"({"type":"call_processed","call_id":42,"caller_number":"0123"})");
+    EXPECT_EQ(processed[0].dump(),
+              R"({"type":"call_processed","call_id":42,"caller_number":"0123"})");
 
-    deliver(QStringLiteral(R"({"type":"contact_updated","caller_number":"0123","caller_name":"Di"})"));
+    deliver(
+        QStringLiteral(R"({"type":"contact_updated","caller_number":"0123","caller_name":"Di"})"));
     EXPECT_EQ(contacts, (QList<QStringList>{{"0123", "Di", ""}}));
 }
 
 TEST_F(ThreeCXMessages, BadMessagesAreDroppedAndTheConnectionKept) {
-    const QString deep = QStringLiteral(R"({"type":"incoming_call","caller_number":"1","company":)") +
-                         QString(200'000, QLatin1Char('[')) + QString(200'000, QLatin1Char(']')) +
-                         QLatin1Char('}');
-    const QString large =
-        QStringLiteral(R"({"type":"pong","pad":")") + QString(1024 * 1024, QLatin1Char('x')) +
-        QStringLiteral(R"("})");
+    const QString deep =
+        QStringLiteral(R"({"type":"incoming_call","caller_number":"1","company":)") +
+        QString(200'000, QLatin1Char('[')) + QString(200'000, QLatin1Char(']')) + QLatin1Char('}');
+    const QString large = QStringLiteral(R"({"type":"pong","pad":")") +
+                          QString(1024 * 1024, QLatin1Char('x')) + QStringLiteral(R"("})");
     for (const QString& message : {QStringLiteral("not json"), deep, large}) {
         SCOPED_TRACE(message.left(40).toStdString());
         log.clear();
@@ -91,7 +92,11 @@ TEST_F(ThreeCXMessages, BadMessagesAreDroppedAndTheConnectionKept) {
     }
     server.sendBinaryToLatest(QByteArray(2 * 1024 * 1024, '\x01'));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return log.contains(QStringLiteral("[WS] Error parsing message: Event is larger than 1 MiB")); }, 5000));
+        [&] {
+            return log.contains(
+                QStringLiteral("[WS] Error parsing message: Event is larger than 1 MiB"));
+        },
+        5000));
     // A failure a callback raises at once is reported the same way.
     service->onIncomingCall = [](const IncomingCall&) { throw std::runtime_error("handler"); };
     log.clear();

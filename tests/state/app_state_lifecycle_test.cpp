@@ -52,8 +52,8 @@ TEST_F(AppStateLifecycle, WithEverythingBothClientsStartAndTheKeyIsMasked) {
     // The key also sits in the configured WebSocket URL, as some setups carry it.
     startConnected(
         Json{{"threecx_ws_url", ws.url().toString().toStdString() + "/?api_key=" + kKey}});
-    EXPECT_TRUE(log.contains("[AppState]   threecxWsUrl: " + ws.url().toString() +
-                             "/?api_key=***"));
+    EXPECT_TRUE(
+        log.contains("[AppState]   threecxWsUrl: " + ws.url().toString() + "/?api_key=***"));
     EXPECT_TRUE(log.contains("[AppState]   apiKey: key-..."));
     EXPECT_TRUE(log.contains("[AppState] API service initialized"));
     EXPECT_NE(state->apiService(), nullptr);
