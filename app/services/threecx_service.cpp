@@ -153,6 +153,7 @@ void ThreeCXService::_doConnect() {
         });
         socket->open(target.url);
     } catch (const std::exception& error) {
+        _handshakeTimer.reset();  // this attempt is over; its deadline must not end another
         logLine(QStringLiteral("[WS] Connection error: ") + QString::fromUtf8(error.what()));
         _setStatus(ConnectionStatus::reconnecting);
         _scheduleReconnect();
