@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <chrono>
+#include <coroutine>
 #include <functional>
 #include <memory>
 
@@ -33,3 +34,25 @@ public:
     // The clock of the running program: the system time and QTimer.
     static Clock& system();
 };
+
+// Awaitable pause on `clock`: `co_await pause(clock, 13ms)` resumes the coroutine from the
+// event loop once the interval has passed. Destroying the waiting coroutine cancels it.
+class [[nodiscard]] Pause {
+public:
+    Pause(Clock& clock, std::chrono::milliseconds interval) : _clock(clock), _interval(interval) {}
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) {
+        _timer = _clock.startTimer(_interval, false, [waiting] { waiting.resume(); });
+    }
+    void await_resume() noexcept {}
+
+private:
+    Clock& _clock;
+    std::chrono::milliseconds _interval;
+    std::unique_ptr<Timer> _timer;
+};
+
+inline Pause pause(Clock& clock, std::chrono::milliseconds interval) {
+    return Pause(clock, interval);
+}

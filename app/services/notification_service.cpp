@@ -1,11 +1,9 @@
 #include "app/services/notification_service.h"
 
+#include "app/core/exception_type.h"
 #include "app/core/log.h"
 #include "engine/desktop_notifications.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
 #include <exception>
 #include <typeinfo>
 #include <utility>
@@ -13,16 +11,6 @@
 namespace {
 
 const QString appName = QStringLiteral("Tesmarin Brevlok");
-
-// C++ exceptions carry no stack trace; the exception's type is the most the log can say
-// about where the failure came from.
-QString describeType(const std::type_info& type) {
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    QString name = QString::fromUtf8(status == 0 && demangled ? demangled : type.name());
-    std::free(demangled);
-    return QStringLiteral("exception of type ") + name + QStringLiteral(" (no stack trace)");
-}
 
 }  // namespace
 
@@ -99,10 +87,9 @@ QCoro::Task<> NotificationService::showIncomingCallNotification(
     } catch (const std::exception& error) {
         logLine(QStringLiteral("[Notification] ERROR showing notification: ") +
                 QString::fromUtf8(error.what()));
-        logLine(QStringLiteral("[Notification] Stack: ") + describeType(typeid(error)));
+        logLine(QStringLiteral("[Notification] Stack: ") + describeExceptionType(typeid(error)));
     } catch (...) {
         logLine(QStringLiteral("[Notification] ERROR showing notification: unknown error"));
-        logLine(QStringLiteral("[Notification] Stack: ") +
-                describeType(*abi::__cxa_current_exception_type()));
+        logLine(QStringLiteral("[Notification] Stack: ") + describeCurrentExceptionType());
     }
 }

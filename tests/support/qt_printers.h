@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -16,4 +18,12 @@ inline void PrintTo(const QStringList& list, std::ostream* out) {
         *out << (i ? ", \"" : "\"") << list[i].toStdString() << '"';
     }
     *out << '}';
+}
+
+inline void PrintTo(const QPointF& point, std::ostream* out) {
+    *out << '(' << point.x() << ", " << point.y() << ')';
+}
+
+inline void PrintTo(const QSizeF& size, std::ostream* out) {
+    *out << size.width() << " x " << size.height();
 }

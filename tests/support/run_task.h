@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/task_outcome.h"
+
 #include <QString>
 
 #include <optional>
@@ -28,4 +30,11 @@ inline QCoro::Task<std::optional<QString>> catching(QCoro::Task<> task) {
 // from a task that throws.)
 inline std::optional<QString> runTask(QCoro::Task<> task) {
     return QCoro::waitFor(run_task_detail::catching(std::move(task)));
+}
+
+// Starts following `task` (which already runs) while the test drives clocks and events:
+// once done, the outcome's value is the text of the failure that escaped the task, or
+// none when it completed normally.
+inline std::shared_ptr<TaskOutcome<std::optional<QString>>> followFailure(QCoro::Task<> task) {
+    return follow(run_task_detail::catching(std::move(task)));
 }
