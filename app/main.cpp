@@ -2,12 +2,25 @@
 // registered the platform plug-ins.
 #include "app/core/detached_task.h"
 #include "app/core/log.h"
+#include "app/shell/dorvane_app.h"
+#include "app/shell/portal_appearance.h"
 #include "engine/app_host.h"
+#include "engine/desktop_notifications.h"
+#include "engine/global_hotkey.h"
 #include "engine/plugin_names.h"
 #include "engine/plugin_registry.h"
+#include "engine/standard_directories.h"
+#include "engine/tray.h"
+#include "engine/url_opener.h"
 #include "engine/window_control.h"
 
+#include <QPointer>
+#include <QScreen>
 #include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
 
 namespace {
 
@@ -27,11 +40,17 @@ QCoro::Task<> turnOnClosePrevention(std::shared_ptr<WindowControl> windowControl
     logLine(QStringLiteral("[Window] Initialized with preventClose=true, waiting for positioning"));
 }
 
+// Quit ends the process at once: nothing is released, the lines written so far are out.
+[[noreturn]] void exitProcess(int status) {
+    std::fflush(stdout);
+    std::_Exit(status);
+}
+
 // The window is prepared here but not shown: the start-up sequence shows it, or keeps it
 // in the tray.
 QCoro::Task<> runMain(AppHost& host) {
-    const auto windowControl =
-        host.pluginRegistry().requireFacility<WindowControl>(PluginNames::windowControl);
+    PluginRegistry& plugins = host.pluginRegistry();
+    const auto windowControl = plugins.requireFacility<WindowControl>(PluginNames::windowControl);
     co_await windowControl->ensureInitialized();
     // A named callback: g++ 12 destroys a capturing lambda that is made inside a co_await
     // expression twice, which here would release the facility one time too many.
@@ -39,8 +58,35 @@ QCoro::Task<> runMain(AppHost& host) {
         return turnOnClosePrevention(windowControl);
     };
     co_await windowControl->waitUntilReadyToShow(mainWindowOptions(), std::move(onReady));
-    // The host keeps its view, and so `host`, for the whole run.
-    host.setRootWidget(new QWidget);
+
+    // The registry keeps the facilities for the whole run, and the host keeps its view,
+    // and so `host` and the root.
+    auto* appearance = new PortalAppearance();
+    const auto rootHolder = std::make_shared<QPointer<QWidget>>();
+    auto* root = new DorvaneApp(ShellPlatform{
+        *windowControl,
+        *plugins.requireFacility<Tray>(PluginNames::tray),
+        *plugins.requireFacility<GlobalHotkey>(PluginNames::globalHotkey),
+        *plugins.requireFacility<StandardDirectories>(PluginNames::standardDirectories),
+        *plugins.requireFacility<DesktopNotifications>(PluginNames::desktopNotifications),
+        *plugins.requireFacility<UrlOpener>(PluginNames::urlOpener),
+        host.assetBundle(),
+        *appearance,
+        Clock::system(),
+        [rootHolder] {
+            const QWidget* shown = *rootHolder;
+            QScreen* screen = shown != nullptr ? shown->window()->screen() : nullptr;
+            if (screen == nullptr) {
+                throw std::runtime_error("No screen shows the window");
+            }
+            return QSizeF(screen->size());
+        },
+        exitProcess,
+    });
+    appearance->setParent(root);
+    *rootHolder = root;
+    host.setRootWidget(root);
+    root->start();
 }
 
 }  // namespace

@@ -3,6 +3,13 @@
 #include "engine/asset_bundle.h"
 #include "engine/plugin_names.h"
 #include "engine/plugin_registry.h"
+#include "app/shell/dorvane_app.h"
+#include "tests/support/fake_asset_bundle.h"
+#include "tests/support/fake_desktop_notifications.h"
+#include "tests/support/fake_global_hotkey.h"
+#include "tests/support/fake_standard_directories.h"
+#include "tests/support/fake_tray.h"
+#include "tests/support/fake_url_opener.h"
 #include "tests/support/fake_window_control.h"
 #include "tests/support/log_capture.h"
 
@@ -18,7 +25,7 @@ namespace {
 
 class FakeAppHost final : public AppHost {
 public:
-    FakeAppHost() : assets(QString()) {}
+    ~FakeAppHost() override { delete root; }
     PluginRegistry& pluginRegistry() override { return registry; }
     void setRootWidget(QWidget* widget) override {
         delete root;
@@ -26,8 +33,24 @@ public:
     }
     AssetBundle& assetBundle() override { return assets; }
 
+    // Publishes fakes of every facility but window control.
+    void publishFacilitiesBesideTheWindow() {
+        registry.registrarForPlugin(PluginNames::tray).publish<Tray>(tray);
+        registry.registrarForPlugin(PluginNames::globalHotkey).publish<GlobalHotkey>(hotkeys);
+        registry.registrarForPlugin(PluginNames::standardDirectories)
+            .publish<StandardDirectories>(directories);
+        registry.registrarForPlugin(PluginNames::desktopNotifications)
+            .publish<DesktopNotifications>(std::make_shared<FakeDesktopNotifications>());
+        registry.registrarForPlugin(PluginNames::urlOpener)
+            .publish<UrlOpener>(std::make_shared<FakeUrlOpener>());
+    }
+
     PluginRegistry registry;
-    DirectoryAssetBundle assets;
+    FakeAssetBundle assets;
+    std::shared_ptr<FakeTray> tray = std::make_shared<FakeTray>();
+    std::shared_ptr<FakeGlobalHotkey> hotkeys = std::make_shared<FakeGlobalHotkey>();
+    std::shared_ptr<FakeStandardDirectories> directories =
+        std::make_shared<FakeStandardDirectories>();
     QPointer<QWidget> root;
 };
 
@@ -36,13 +59,17 @@ TEST(AppEntry, PreparesTheWindowTurnsOnClosePreventionAndStartsTheRoot) {
     FakeAppHost host;
     auto window = std::make_shared<FakeWindowControl>();
     host.registry.registrarForPlugin(PluginNames::windowControl).publish<WindowControl>(window);
+    host.publishFacilitiesBesideTheWindow();
 
     brevlok_app_main(&host);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !host.root.isNull(); }));
+    auto* root = qobject_cast<DorvaneApp*>(host.root.data());
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root->state().isStarted(); }));
 
-    EXPECT_EQ(window->calls, QStringList({QStringLiteral("ensureInitialized"),
-                                          QStringLiteral("waitUntilReadyToShow"),
-                                          QStringLiteral("setPreventClose(true)")}));
+    EXPECT_EQ(window->calls.mid(0, 3), QStringList({QStringLiteral("ensureInitialized"),
+                                                    QStringLiteral("waitUntilReadyToShow"),
+                                                    QStringLiteral("setPreventClose(true)")}));
     ASSERT_TRUE(window->appliedOptions.has_value());
     const WindowOptions& options = *window->appliedOptions;
     EXPECT_EQ(options.size, QSizeF(380, 640));
@@ -52,10 +79,15 @@ TEST(AppEntry, PreparesTheWindowTurnsOnClosePreventionAndStartsTheRoot) {
     EXPECT_TRUE(options.windowButtonVisibility);
     EXPECT_FALSE(options.skipTaskbar);
     EXPECT_TRUE(window->preventClose);
-    EXPECT_FALSE(window->visible) << "the entry never shows the window";
-    EXPECT_EQ(log.lines(),
-              QStringList{QStringLiteral("[Window] Initialized with preventClose=true, waiting for "
-                                         "positioning")});
+    EXPECT_FALSE(window->visible) << "minimised to the tray by default";
+    EXPECT_EQ(log.lines().first(),
+              QStringLiteral("[Window] Initialized with preventClose=true, waiting for "
+                             "positioning"));
+    EXPECT_TRUE(log.contains(QStringLiteral("[Window] Starting minimized to tray")));
+    EXPECT_TRUE(host.tray->isSetUp);
+    EXPECT_EQ(host.hotkeys->registered.size(), 1);
+    // The screen that shows the window is the offscreen platform's.
+    EXPECT_FALSE(log.linesStartingWith(QStringLiteral("[Window] Screen size: ")).isEmpty());
     EXPECT_EQ(window.use_count(), 2) << "the entry keeps no extra hold on the facility";
 }
 

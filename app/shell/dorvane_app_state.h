@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/services/tray_manager.h"
+#include "app/shell/shell_platform.h"
+#include "app/shell/window_controller.h"
+#include "app/state/app_state.h"
+#include "engine/global_hotkey.h"
+
+#include <functional>
+#include <memory>
+
+#include <qcoro/qcorotask.h>
+
+// The root's state for the whole run: the application state, the tray, the window
+// controller and the global hotkey. It brings them up at start-up, wires the tray, the
+// hotkey and the state's window callbacks to the window controller, opens the settings
+// page on request and quits. It receives the window's events; only the close request
+// matters.
+class DorvaneAppState : public WindowListener {
+public:
+    // `rebuild` has the root show the page that showSettings() asks for.
+    DorvaneAppState(ShellPlatform platform, std::function<void()> rebuild);
+    // Releases the hotkey, the state and the tray.
+    ~DorvaneAppState() override;
+    DorvaneAppState(const DorvaneAppState&) = delete;
+    DorvaneAppState& operator=(const DorvaneAppState&) = delete;
+
+    // Starts the start-up sequence without waiting for it. Each step that fails is logged
+    // and the later steps still run, so the tray and the hotkey always come up.
+    void initState();
+    // True once the start-up sequence has run to its end.
+    bool isStarted() const { return _isStarted; }
+
+    AppState& appState() { return *_appState; }
+    TrayManager& trayManager() { return *_trayManager; }
+    WindowController& windowController() { return *_windowController; }
+    const HotKey& hotKey() const { return _hotKey; }
+
+    // Whether the root shows the settings page instead of the main page.
+    bool showSettings() const { return _showSettings; }
+    void setShowSettings(bool show) { _showSettings = show; }
+
+    void onWindowClose() override;
+
+private:
+    QCoro::Task<> _initializeApp();
+    void _wireCallbacks();
+    // Shows the settings page in the window, shown and focused without a slide.
+    QCoro::Task<> _openSettings();
+    // Releases the hotkey and ends the process with status 0.
+    QCoro::Task<> _cleanup();
+
+    ShellPlatform _platform;
+    std::function<void()> _rebuild;
+    std::unique_ptr<AppState> _appState;
+    std::unique_ptr<TrayManager> _trayManager;
+    std::unique_ptr<WindowController> _windowController;
+    HotKey _hotKey;
+    bool _showSettings = false;
+    bool _isStarted = false;
+
+    // Start-up steps and callbacks still waiting when the root goes leave it alone.
+    std::shared_ptr<int> _alive = std::make_shared<int>(0);
+};

@@ -1,0 +1,35 @@
+#include "app/shell/root_pages.h"
+
+#include <QWidget>
+
+namespace {
+
+// Stands in for a screen that is not built yet: an empty page of the window's colour.
+QWidget* emptyPage(const QString& objectName, const QString& accessibleName, QWidget* parent) {
+    auto* page = new QWidget(parent);
+    page->setObjectName(objectName);
+    page->setAccessibleName(accessibleName);
+    return page;
+}
+
+}  // namespace
+
+QWidget* createMainPage(AppState& state, WindowControl& window, UrlOpener& urlOpener,
+                        PlatformAppearance& appearance, QWidget* parent) {
+    Q_UNUSED(state);
+    Q_UNUSED(window);
+    Q_UNUSED(urlOpener);
+    Q_UNUSED(appearance);
+    return emptyPage(QStringLiteral("mainPage"), QStringLiteral("Tesmarin Brevlok"), parent);
+}
+
+QWidget* createSettingsPage(const AppConfig& config,
+                            std::function<void(const AppConfig&)> onSave,
+                            std::function<void()> onClose, PlatformAppearance& appearance,
+                            QWidget* parent) {
+    Q_UNUSED(config);
+    Q_UNUSED(onSave);
+    Q_UNUSED(onClose);
+    Q_UNUSED(appearance);
+    return emptyPage(QStringLiteral("settingsPage"), QStringLiteral("Settings"), parent);
+}
