@@ -37,6 +37,9 @@ PortalAppearance::PortalAppearance(QDBusConnection bus, QObject* parent) : _bus(
         return;
     }
     // The signal is taken only from the name's owner: no other peer can recolour the app.
+    // Qt 6.4 finds the slot's argument type by name only once it is registered; without
+    // that the connection silently fails.
+    qRegisterMetaType<QDBusVariant>();
     _bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
                  SLOT(_onSettingChanged(QString, QString, QDBusVariant)));
     QDBusMessage read = QDBusMessage::createMethodCall(kService, kPath, kInterface,
