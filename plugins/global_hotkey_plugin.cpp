@@ -121,6 +121,14 @@ GlobalHotkeyPlugin::GlobalHotkeyPlugin() {
     if (auto* x11 =
             qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
         _connection = x11->connection();
+        const char xkb[] = "XKEYBOARD";
+        std::unique_ptr<xcb_query_extension_reply_t, decltype(&free)> extension(
+            xcb_query_extension_reply(
+                _connection, xcb_query_extension(_connection, sizeof(xkb) - 1, xkb), nullptr),
+            &free);
+        if (extension && extension->present) {
+            _xkbFirstEvent = extension->first_event;
+        }
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
 }
@@ -154,9 +162,44 @@ QCoro::Task<> GlobalHotkeyPlugin::registerHotKey(HotKey hotKey,
         co_await unregister(hotKey);
     }
 
-    KeySymbols symbols(xcb_key_symbols_alloc(_connection));
     Registration registration{hotKey, std::move(onKeyDown), 0, 0};
+    _grab(registration);
+    _registrations.insert(hotKey.identifier, std::move(registration));
+}
+
+QCoro::Task<> GlobalHotkeyPlugin::unregister(HotKey hotKey) {
+    const auto found = _registrations.constFind(hotKey.identifier);
+    if (found == _registrations.constEnd()) {
+        co_return;
+    }
+    const Registration registration = *found;
+    _registrations.erase(found);
+    // Another registration may hold the same combination; keep its grab.
+    for (const Registration& other : std::as_const(_registrations)) {
+        if (other.keycode == registration.keycode && other.modifiers == registration.modifiers) {
+            co_return;
+        }
+    }
+    if (registration.keycode != 0) {
+        _ungrab(registration);
+        xcb_flush(_connection);
+    }
+}
+
+QCoro::Task<> GlobalHotkeyPlugin::unregisterAll() {
+    const QStringList identifiers = _registrations.keys();
+    for (const QString& identifier : identifiers) {
+        HotKey hotKey;
+        hotKey.identifier = identifier;
+        co_await unregister(hotKey);
+    }
+}
+
+void GlobalHotkeyPlugin::_grab(Registration& registration) {
+    const HotKey& hotKey = registration.hotKey;
+    KeySymbols symbols(xcb_key_symbols_alloc(_connection));
     registration.keycode = keycodeFor(symbols.get(), keysymFor(hotKey.key));
+    registration.modifiers = 0;
     if (registration.keycode == 0) {
         throw std::runtime_error("The keyboard has no key for " + describe(hotKey).toStdString());
     }
@@ -200,35 +243,59 @@ QCoro::Task<> GlobalHotkeyPlugin::registerHotKey(HotKey hotKey,
     if (taken) {
         _ungrab(registration);
         xcb_flush(_connection);
+        registration.keycode = 0;
         throw std::runtime_error(describe(hotKey).toStdString() +
                                  " is already taken by another program");
     }
-    _registrations.insert(hotKey.identifier, std::move(registration));
 }
 
-QCoro::Task<> GlobalHotkeyPlugin::unregister(HotKey hotKey) {
-    const auto found = _registrations.constFind(hotKey.identifier);
-    if (found == _registrations.constEnd()) {
-        co_return;
-    }
-    const Registration registration = *found;
-    _registrations.erase(found);
-    // Another registration may hold the same combination; keep its grab.
-    for (const Registration& other : std::as_const(_registrations)) {
-        if (other.keycode == registration.keycode && other.modifiers == registration.modifiers) {
-            co_return;
+void GlobalHotkeyPlugin::_followMappingChange() {
+    // Released with the old keys and lock masks, grabbed with the new ones.
+    for (const Registration& registration : std::as_const(_registrations)) {
+        if (registration.keycode != 0) {
+            _ungrab(registration);
         }
     }
-    _ungrab(registration);
+    _heldKeys.clear();
+    for (Registration& registration : _registrations) {
+        try {
+            _grab(registration);
+        } catch (const std::exception& error) {
+            engineLog(QStringLiteral("[GlobalHotkey] After the keyboard mapping changed: ") +
+                      QString::fromUtf8(error.what()));
+        }
+    }
     xcb_flush(_connection);
 }
 
-QCoro::Task<> GlobalHotkeyPlugin::unregisterAll() {
-    const QStringList identifiers = _registrations.keys();
-    for (const QString& identifier : identifiers) {
-        HotKey hotKey;
-        hotKey.identifier = identifier;
-        co_await unregister(hotKey);
+bool GlobalHotkeyPlugin::_isMappingChange(const xcb_generic_event_t* event) const {
+    const uint8_t type = event->response_type & ~0x80;
+    if (type == XCB_MAPPING_NOTIFY) {
+        const auto* mapping = reinterpret_cast<const xcb_mapping_notify_event_t*>(event);
+        return mapping->request == XCB_MAPPING_KEYBOARD || mapping->request == XCB_MAPPING_MODIFIER;
+    }
+    // XKB's own events carry their kind in the second byte: 0 a new keyboard, 1 a new map.
+    constexpr uint8_t xkbNewKeyboardNotify = 0;
+    constexpr uint8_t xkbMapNotify = 1;
+    if (_xkbFirstEvent != 0 && type == _xkbFirstEvent) {
+        const uint8_t xkbType = reinterpret_cast<const uint8_t*>(event)[1];
+        return xkbType == xkbNewKeyboardNotify || xkbType == xkbMapNotify;
+    }
+    return false;
+}
+
+bool GlobalHotkeyPlugin::_isRepeat(const xcb_key_press_event_t* press) {
+    const bool repeatAfterRelease =
+        press->detail == _lastReleasedKey && press->time == _lastReleaseTime;
+    const bool alreadyHeld = _heldKeys.contains(press->detail);
+    _heldKeys.insert(press->detail);
+    return alreadyHeld || repeatAfterRelease;
+}
+
+void GlobalHotkeyPlugin::_noteRelease(const xcb_key_release_event_t* release) {
+    if (_heldKeys.remove(release->detail)) {
+        _lastReleasedKey = release->detail;
+        _lastReleaseTime = release->time;
     }
 }
 
@@ -249,7 +316,17 @@ bool GlobalHotkeyPlugin::nativeEventFilter(const QByteArray& eventType, void* me
         return false;
     }
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & ~0x80) != XCB_KEY_PRESS) {
+    if (_isMappingChange(event)) {
+        // Qt reads the new keymap too: the event goes on to it.
+        _followMappingChange();
+        return false;
+    }
+    const uint8_t type = event->response_type & ~0x80;
+    if (type == XCB_KEY_RELEASE) {
+        _noteRelease(reinterpret_cast<const xcb_key_release_event_t*>(event));
+        return false;
+    }
+    if (type != XCB_KEY_PRESS) {
         return false;
     }
     const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(event);
@@ -257,6 +334,9 @@ bool GlobalHotkeyPlugin::nativeEventFilter(const QByteArray& eventType, void* me
     for (const Registration& registration : std::as_const(_registrations)) {
         if (registration.keycode != press->detail || registration.modifiers != modifiers) {
             continue;
+        }
+        if (_isRepeat(press)) {
+            return true;
         }
         // The handler runs from the event loop, not inside the window system's dispatch.
         QPointer<GlobalHotkeyPlugin> self(this);

@@ -6,6 +6,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 
 #include <xcb/xcb.h>
 
@@ -13,6 +14,10 @@
 // event filter. Each combination is grabbed four times, also with Caps Lock and Num Lock
 // on, since X11 counts the lock keys as modifiers. Without X11 nothing is registered and
 // a log line says so.
+//
+// A held combination fires once: the key-downs the keyboard's auto-repeat sends while it
+// is held are ignored. When the keyboard mapping changes (another layout, xmodmap), the
+// grabs move to the keys that now carry the letters.
 class GlobalHotkeyPlugin : public QObject, public GlobalHotkey, public QAbstractNativeEventFilter {
     Q_OBJECT
 public:
@@ -36,9 +41,25 @@ private:
         uint16_t modifiers = 0;
     };
 
+    // Looks up the registration's key and modifiers in the current keymap and grabs them.
+    // Throws when the keyboard has no such key or another program holds the combination.
+    void _grab(Registration& registration);
     void _ungrab(const Registration& registration);
+    // Moves every grab to the keys of the new keymap.
+    void _followMappingChange();
+    bool _isMappingChange(const xcb_generic_event_t* event) const;
+    // Whether a key-down is the keyboard's auto-repeat of a key already held.
+    bool _isRepeat(const xcb_key_press_event_t* press);
+    void _noteRelease(const xcb_key_release_event_t* release);
 
     xcb_connection_t* _connection = nullptr;
     uint16_t _numLockMask = 0;
+    // The first event number of the XKB extension, which reports keymap changes; 0 without.
+    uint8_t _xkbFirstEvent = 0;
     QHash<QString, Registration> _registrations;
+    // Grabbed keys that are down now, and the last release of a grabbed key: without
+    // detectable auto-repeat a repeat comes as a release and a press at the same time.
+    QSet<xcb_keycode_t> _heldKeys;
+    xcb_keycode_t _lastReleasedKey = 0;
+    xcb_timestamp_t _lastReleaseTime = 0;
 };

@@ -9,7 +9,7 @@ packages=(
   libxcb1-dev libxcb-keysyms1-dev libgl-dev
   fonts-material-design-icons-iconfont at-spi2-core
   googletest libgtest-dev libgmock-dev
-  xvfb xauth dbus dbus-x11 trayer xdotool imagemagick openbox x11-utils
+  xvfb xauth dbus dbus-x11 trayer xdotool imagemagick openbox x11-utils x11-xkb-utils
 )
 
 missing=()

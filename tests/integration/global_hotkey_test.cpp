@@ -24,6 +24,10 @@ void press(const QString& keys) {
     ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}), 0);
 }
 
+void xdotool(const QStringList& arguments) {
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0);
+}
+
 class GlobalHotkeyOnX11 : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -78,6 +82,35 @@ TEST_F(GlobalHotkeyOnX11, UnregisteringStopsIt) {
     press(QStringLiteral("super+shift+p"));
     ASSERT_TRUE(waitForMarker());
     EXPECT_EQ(_toggles, 0);
+}
+
+TEST_F(GlobalHotkeyOnX11, AHeldCombinationFiresOnce) {
+    // Held past the keyboard's repeat delay, so that it repeats the key-down.
+    xdotool({"keydown", "super+shift+p", "sleep", "1.5", "keyup", "p", "keyup", "shift+super"});
+    ASSERT_TRUE(waitForMarker());
+    EXPECT_EQ(_toggles, 1);
+
+    press(QStringLiteral("super+shift+p"));
+    ASSERT_TRUE(waitForMarker());
+    EXPECT_EQ(_toggles, 2) << "released, it fires again";
+}
+
+TEST_F(GlobalHotkeyOnX11, TheGrabFollowsAChangeOfTheKeyboardMapping) {
+    // Dvorak puts the letter P on another key; xdotool then presses that key.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"),
+                                {QStringLiteral("-layout"), QStringLiteral("us"),
+                                 QStringLiteral("-variant"), QStringLiteral("dvorak")}),
+              0);
+    // The marker's key moved too: once it fires, the grabs have followed the new keymap.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            press(QStringLiteral("super+shift+o"));
+            return QTest::qWaitFor([&] { return _markers > 0; }, 200);
+        },
+        5000));
+    press(QStringLiteral("super+shift+p"));
+    ASSERT_TRUE(waitForMarker());
+    EXPECT_EQ(_toggles, 1);
 }
 
 TEST(GlobalHotkeyTaken, ACombinationGrabbedByAnotherProgramIsAnError) {
