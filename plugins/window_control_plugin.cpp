@@ -74,6 +74,44 @@ bool activate(quint32 window) {
     return true;
 }
 
+// Turns the window manager's "above" state of `window` on or off: a property read when the
+// window is mapped, or a request to the manager for a window it already manages.
+void setAbove(xcb_connection_t* c, xcb_window_t window, bool mapped, bool above) {
+    const xcb_atom_t state = atom(c, "_NET_WM_STATE");
+    const xcb_atom_t aboveAtom = atom(c, "_NET_WM_STATE_ABOVE");
+    if (mapped) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = state;
+        event.data.data32[0] = above ? 1 : 0;  // _NET_WM_STATE_ADD or _REMOVE
+        event.data.data32[1] = aboveAtom;
+        event.data.data32[3] = 1;  // from an application
+        xcb_send_event(c, 0, rootWindow(c),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
+    } else {
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> reply(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, window, state, XCB_ATOM_ATOM, 0, 64),
+                                   nullptr),
+            &free);
+        QList<xcb_atom_t> atoms;
+        if (reply && reply->format == 32) {
+            const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+            const int count = xcb_get_property_value_length(reply.get()) / int(sizeof(xcb_atom_t));
+            atoms = QList<xcb_atom_t>(values, values + count);
+        }
+        atoms.removeAll(aboveAtom);
+        if (above) {
+            atoms.append(aboveAtom);
+        }
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32,
+                            uint32_t(atoms.size()), atoms.constData());
+    }
+    xcb_flush(c);
+}
+
 void focusPointerRoot() {
     if (xcb_connection_t* c = connection()) {
         xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
@@ -280,6 +318,11 @@ QCoro::Task<> WindowControlPlugin::show() {
     QWidget& window = _window();
     // Asks the window manager not to hand the new window the focus (_NET_WM_USER_TIME 0).
     window.setAttribute(Qt::WA_ShowWithoutActivating, true);
+    // The attribute reaches Qt's native window only when that is made; one that exists
+    // already would otherwise be mapped again with the time of the last input event, and
+    // the window manager would hand it the focus.
+    window.winId();
+    window.windowHandle()->setProperty("_q_showWithoutActivating", true);
     if (window.isMinimized()) {
         window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
     }
@@ -366,6 +409,18 @@ QCoro::Task<> WindowControlPlugin::setPosition(QPointF position) {
 }
 
 QCoro::Task<> WindowControlPlugin::setAlwaysOnTop(bool alwaysOnTop) {
+    QWidget& window = _window();
+    if (xcb_connection_t* c = x11::connection()) {
+        // Told to the window manager directly: through Qt's window flag, Qt would make a
+        // new X window at the next show, which openbox then hands the focus.
+        window.winId();
+        x11::setAbove(c, xcb_window_t(window.windowHandle()->winId()), window.isVisible(),
+                      alwaysOnTop);
+        if (alwaysOnTop && window.isVisible()) {
+            window.raise();
+        }
+        co_return;
+    }
     _setWindowHint(Qt::WindowStaysOnTopHint, alwaysOnTop);
     if (alwaysOnTop && _window().isVisible()) {
         _window().raise();

@@ -1,5 +1,6 @@
 // The real program under a real X server: it loads the App, registers the plug-ins first,
 // keeps its window hidden and lives on when the window is asked to close.
+#include "tests/integration/running_program.h"
 #include "tests/integration/x11_probe.h"
 
 #include <QProcess>
@@ -13,43 +14,19 @@ namespace {
 
 class HostProgram : public ::testing::Test {
 protected:
-    void SetUp() override {
-        _host.setProgram(QStringLiteral(BREVLOK_HOST_PROGRAM));
-        _host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        _host.start();
-        ASSERT_TRUE(_host.waitForStarted(5000));
-    }
+    void SetUp() override { ASSERT_TRUE(_program.start()); }
 
     void TearDown() override {
-        while (_host.canReadLine()) {
-            _lines.append(QString::fromUtf8(_host.readLine()).chopped(1));
-        }
         if (HasFailure()) {
-            std::cerr << "Program output:\n" << _lines.join('\n').toStdString() << '\n';
-        }
-        if (_host.state() != QProcess::NotRunning) {
-            _host.terminate();
-            if (!_host.waitForFinished(5000)) {
-                _host.kill();
-                _host.waitForFinished(5000);
-            }
+            std::cerr << "Program output:\n" << _program.output().toStdString() << '\n';
         }
     }
 
-    // Reads the program's output until `line` has appeared.
-    bool waitForLine(const QString& line, int timeoutMs = 10000) {
-        return QTest::qWaitFor(
-            [&] {
-                while (_host.canReadLine()) {
-                    _lines.append(QString::fromUtf8(_host.readLine()).chopped(1));
-                }
-                return _lines.contains(line);
-            },
-            timeoutMs);
-    }
+    bool waitForLine(const QString& line) { return _program.waitForLine(line); }
 
-    QProcess _host;
-    QStringList _lines;
+    RunningProgram _program;
+    QProcess& _host = _program.process();
+    const QStringList& _lines = _program.lines();
 };
 
 const QString windowPrepared =

@@ -103,6 +103,41 @@ TEST_F(WindowControlOnX11, TurnsAlwaysOnTopOnAndOff) {
     EXPECT_TRUE(_x11.isViewable(xid())) << "changing the hint must not hide the window";
 }
 
+TEST_F(WindowControlOnX11, AHiddenWindowMadeAlwaysOnTopShowsOnTopWithoutTakingTheFocus) {
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("other window"));
+    other.setGeometry(600, 300, 200, 200);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(eventually([&] { return _x11.activeWindow() == xcb_window_t(other.winId()); }));
+    run(_control.ensureInitialized());
+    run(_control.waitUntilReadyToShow(
+        WindowOptions{QSizeF(380, 640), {}, {}, TitleBarStyle::hidden}, {}));
+
+    // As a slide-in without focus does it, from beyond the right edge, twice over.
+    for (int round = 0; round < 2; ++round) {
+        run(_control.setPosition(QPointF(1290.0, 60.0)));
+        run(_control.setAlwaysOnTop(true));
+        run(_control.show());
+        run(_control.blur());
+        run(_control.setPosition(QPointF(880.0, 60.0)));
+        ASSERT_TRUE(eventually([&] { return _x11.isViewable(xid()); }));
+        EXPECT_TRUE(eventually([&] {
+            return _x11.netWmState(xid()).contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
+        }));
+        // Give the window manager the time it would take to hand the focus over.
+        QTest::qWait(300);
+        EXPECT_EQ(_x11.activeWindow(), xcb_window_t(other.winId())) << "round " << round;
+
+        run(_control.setAlwaysOnTop(false));
+        EXPECT_TRUE(eventually([&] {
+            return !_x11.netWmState(xid()).contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
+        }));
+        run(_control.hide());
+        ASSERT_TRUE(eventually([&] { return !_x11.isViewable(xid()); }));
+    }
+}
+
 TEST_F(WindowControlOnX11, FocusesAndShowsWithoutTakingTheFocus) {
     QWidget other;
     other.setWindowTitle(QStringLiteral("other window"));

@@ -63,7 +63,22 @@ bool X11Probe::_hasProperty(xcb_window_t window, xcb_atom_t property) {
     return reply && reply->type != XCB_ATOM_NONE;
 }
 
-void X11Probe::_collect(xcb_window_t window, const QString& name, QList<xcb_window_t>& found) {
+QString X11Probe::_classInstance(xcb_window_t window) {
+    auto reply = own(xcb_get_property_reply(
+        _connection,
+        xcb_get_property(_connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 1024),
+        nullptr));
+    if (!reply) {
+        return QString();
+    }
+    // Two NUL-terminated strings: the instance, then the class.
+    const auto* value = static_cast<const char*>(xcb_get_property_value(reply.get()));
+    const int length = xcb_get_property_value_length(reply.get());
+    return QString::fromUtf8(value, int(strnlen(value, size_t(length))));
+}
+
+void X11Probe::_collect(xcb_window_t window, const std::function<bool(xcb_window_t)>& matches,
+                        QList<xcb_window_t>& found) {
     auto tree =
         own(xcb_query_tree_reply(_connection, xcb_query_tree(_connection, window), nullptr));
     if (!tree) {
@@ -71,16 +86,28 @@ void X11Probe::_collect(xcb_window_t window, const QString& name, QList<xcb_wind
     }
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-        if (_name(children[i]) == name && _hasProperty(children[i], XCB_ATOM_WM_CLASS)) {
+        if (matches(children[i])) {
             found.append(children[i]);
         }
-        _collect(children[i], name, found);
+        _collect(children[i], matches, found);
     }
 }
 
 QList<xcb_window_t> X11Probe::windowsNamed(const QString& name) {
     QList<xcb_window_t> found;
-    _collect(_root, name, found);
+    _collect(
+        _root,
+        [&](xcb_window_t window) {
+            return _name(window) == name && _hasProperty(window, XCB_ATOM_WM_CLASS);
+        },
+        found);
+    return found;
+}
+
+QList<xcb_window_t> X11Probe::windowsOfClass(const QString& instance) {
+    QList<xcb_window_t> found;
+    _collect(
+        _root, [&](xcb_window_t window) { return _classInstance(window) == instance; }, found);
     return found;
 }
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include <xcb/xcb.h>
 
 // Looks at the X server from outside the program under test, over a connection of its
@@ -21,6 +23,8 @@ public:
     // Every client window below the root whose name (WM_NAME) is `name`, mapped or not
     // (helper windows such as the client leader, which carry no WM_CLASS, are left out).
     QList<xcb_window_t> windowsNamed(const QString& name);
+    // Every window below the root whose WM_CLASS instance name is `instance`.
+    QList<xcb_window_t> windowsOfClass(const QString& instance);
     bool isViewable(xcb_window_t window);
     // The window's outer rectangle in root coordinates.
     QRect geometry(xcb_window_t window);
@@ -37,7 +41,9 @@ private:
     QString _atomName(xcb_atom_t atom);
     QString _name(xcb_window_t window);
     bool _hasProperty(xcb_window_t window, xcb_atom_t property);
-    void _collect(xcb_window_t window, const QString& name, QList<xcb_window_t>& found);
+    QString _classInstance(xcb_window_t window);
+    void _collect(xcb_window_t window, const std::function<bool(xcb_window_t)>& matches,
+                  QList<xcb_window_t>& found);
 
     xcb_connection_t* _connection;
     xcb_window_t _root = 0;

@@ -1,0 +1,53 @@
+#include "tests/integration/running_program.h"
+
+#include <QTest>
+
+RunningProgram::RunningProgram() {
+    _process.setProgram(QStringLiteral(BREVLOK_HOST_PROGRAM));
+    _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+}
+
+RunningProgram::~RunningProgram() {
+    if (_process.state() != QProcess::NotRunning) {
+        _process.terminate();
+        if (!_process.waitForFinished(5000)) {
+            _process.kill();
+            _process.waitForFinished(5000);
+        }
+    }
+}
+
+bool RunningProgram::start() {
+    _process.start();
+    return _process.waitForStarted(5000);
+}
+
+void RunningProgram::_read() {
+    while (_process.canReadLine()) {
+        _lines.append(QString::fromUtf8(_process.readLine()).chopped(1));
+    }
+}
+
+const QStringList& RunningProgram::lines() {
+    _read();
+    return _lines;
+}
+
+bool RunningProgram::waitForLine(const QString& line, int timeoutMs) {
+    return QTest::qWaitFor([&] { return lines().contains(line); }, timeoutMs);
+}
+
+bool RunningProgram::waitForLineStartingWith(const QString& prefix, qsizetype from,
+                                             int timeoutMs) {
+    return QTest::qWaitFor(
+        [&] {
+            const QStringList& all = lines();
+            for (qsizetype i = from; i < all.size(); ++i) {
+                if (all[i].startsWith(prefix)) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
+}

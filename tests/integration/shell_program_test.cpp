@@ -1,0 +1,150 @@
+// The whole program on the private desktop: it starts into the tray connected to a
+// loopback call-event server, slides its window in for a call, answers the hotkey, and
+// opens the settings and quits from the tray menu.
+#include "tests/integration/running_program.h"
+#include "tests/integration/x11_probe.h"
+#include "tests/support/file_helpers.h"
+#include "tests/support/loopback_ws_server.h"
+
+#include <QProcess>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+namespace {
+
+const QString programClass = QStringLiteral("tesmarin-brevlok");
+const QString windowName = QStringLiteral("Tesmarin Brevlok");
+
+void xdotool(const QStringList& arguments) {
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0)
+        << arguments.join(' ').toStdString();
+}
+
+class ShellProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Where the program keeps its files on this desktop (XDG_DATA_HOME is private).
+        putFile(qEnvironmentVariable("XDG_DATA_HOME") + "/Tesmarin/Brevlok/config.json",
+                QStringLiteral(R"({"threecx_ws_url": "%1", "my_extension": "101",
+                                   "call_alert_mode": "window", "start_minimized": true})")
+                    .arg(_server.url().toString())
+                    .toUtf8());
+        ASSERT_TRUE(_program.start());
+        ASSERT_TRUE(_program.waitForLine("[Window] Starting minimized to tray"));
+    }
+
+    void TearDown() override {
+        if (HasFailure()) {
+            std::cerr << "Program output:\n" << _program.output().toStdString() << '\n';
+        }
+    }
+
+    // The program's window. Looked up each time: Qt makes a new X window when always-on-top
+    // changed while the window was hidden.
+    xcb_window_t mainWindow() {
+        const QList<xcb_window_t> windows = _x11.windowsNamed(windowName);
+        return windows.isEmpty() ? 0 : windows.first();
+    }
+
+    // The program's icon, once the tray host shows it.
+    xcb_window_t trayIcon() {
+        xcb_window_t icon = 0;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (xcb_window_t window : _x11.windowsOfClass(programClass)) {
+                    if (window != mainWindow() && _x11.parent(window) != _x11.root() &&
+                        _x11.isViewable(window) && !_x11.geometry(window).isEmpty()) {
+                        icon = window;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            10000);
+        return icon;
+    }
+
+    // Opens the tray menu and chooses the entry `downs` steps from the top.
+    void chooseFromTrayMenu(int downs) {
+        const xcb_window_t icon = trayIcon();
+        ASSERT_NE(icon, 0u) << "no tray icon";
+        const QPoint centre = _x11.geometry(icon).center();
+        xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click",
+                 "3"});
+        // The menu takes the keyboard once it is open; no menu, no choice.
+        QTest::qWait(300);
+        QStringList keys;
+        for (int i = 0; i < downs; ++i) {
+            keys << "Down";
+        }
+        keys << "Return";
+        xdotool(QStringList{"key", "--delay", "50"} + keys);
+    }
+
+    bool waitUntilViewable(bool viewable) {
+        return QTest::qWaitFor([&] { return _x11.isViewable(mainWindow()) == viewable; }, 5000);
+    }
+
+    LoopbackWsServer _server;
+    RunningProgram _program;
+    X11Probe _x11;
+};
+
+TEST_F(ShellProgram, StartsIntoTheTrayConnectedWithTheWindowHidden) {
+    EXPECT_NE(trayIcon(), 0u) << "the icon is in the tray";
+    ASSERT_TRUE(_server.waitForConnections(1));
+    ASSERT_TRUE(_program.waitForLine("[WS] Status changed: ConnectionStatus.connected"));
+    EXPECT_FALSE(_x11.isViewable(mainWindow()));
+}
+
+TEST_F(ShellProgram, ACallSlidesTheWindowInAtTheRightEdgeWithoutTakingTheFocus) {
+    ASSERT_TRUE(_program.waitForLine("[WS] Status changed: ConnectionStatus.connected"));
+    // The user works in another window.
+    QWidget other;
+    other.setWindowTitle("other program");
+    other.resize(300, 200);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return _x11.activeWindow() == xcb_window_t(other.winId()); }));
+
+    _server.sendToLatest(
+        R"({"type": "incoming_call", "caller_number": "0612345678", "extension": "101"})");
+    ASSERT_TRUE(_program.waitForLine("[Window] slideWindowIn complete, position=(880.0, 60.0)"));
+    ASSERT_TRUE(waitUntilViewable(true));
+    const QRect geometry = _x11.geometry(mainWindow());
+    EXPECT_EQ(geometry.topLeft(), QPoint(880, 60));
+    EXPECT_EQ(geometry.right() + 1, 1280 - 20) << "20 px left of the screen's right edge";
+    EXPECT_EQ(_x11.activeWindow(), xcb_window_t(other.winId())) << "the focus stayed";
+    EXPECT_TRUE(_x11.netWmState(mainWindow()).contains("_NET_WM_STATE_ABOVE"));
+}
+
+TEST_F(ShellProgram, TheHotkeyTogglesTheWindow) {
+    xdotool({"key", "super+shift+p"});
+    ASSERT_TRUE(waitUntilViewable(true));
+    ASSERT_TRUE(_program.waitForLineStartingWith("[Window] slideWindowIn complete"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return _x11.activeWindow() == mainWindow(); }))
+        << "the hotkey brings the window in with focus";
+
+    xdotool({"key", "super+shift+p"});
+    EXPECT_TRUE(waitUntilViewable(false));
+}
+
+TEST_F(ShellProgram, SettingsFromTheTrayMenuShowTheWindowAndQuitEndsWithStatusZero) {
+    const qsizetype before = _program.lines().size();
+    chooseFromTrayMenu(3);  // Show Window, Reconnect, Settings...
+    ASSERT_TRUE(waitUntilViewable(true));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return _x11.activeWindow() == mainWindow(); }));
+    EXPECT_EQ(_program.lines().mid(before).filter("slideWindowIn").size(), 0)
+        << "shown in place, without a slide";
+
+    chooseFromTrayMenu(5);  // ... Test: Simulate Call, Quit
+    ASSERT_TRUE(_program.process().waitForFinished(10000));
+    EXPECT_EQ(_program.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(_program.process().exitCode(), 0);
+}
+
+}  // namespace
