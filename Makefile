@@ -3,13 +3,15 @@ BUILD_DIR      ?= build
 ASAN_BUILD_DIR ?= build-asan
 JOBS           ?= $(shell nproc)
 
-.PHONY: deps build build-asan test test-plain test-asan run gallery install clean format
+.PHONY: deps configure build build-asan test test-plain test-asan run gallery install clean format
 
 deps:
 	bash scripts/install-deps.sh
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWERROR=ON
+
+build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 build-asan: deps
@@ -25,15 +27,15 @@ test-asan: build-asan
 # Builds and runs the whole suite twice: plain, then under AddressSanitizer and UBSan.
 test: test-plain test-asan
 
-# Builds and starts the program on the current desktop. The build tree is laid out as an
-# installation (bin/, lib/<program>/, share/<program>/), so it runs from there.
-run: build
+# Builds the program alone (no tests) and starts it on the current desktop. The build tree
+# is laid out as an installation (bin/, lib/<program>/, share/<program>/), so it runs from there.
+run: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target tesmarin-brevlok App
 	$(BUILD_DIR)/bin/tesmarin-brevlok
 
 # Draws every screen state in the light and the dark appearance to PNG files in
 # $(BUILD_DIR)/gallery/.
-gallery: deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWERROR=ON
+gallery: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target gallery
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/tests/gallery $(BUILD_DIR)/gallery
 
