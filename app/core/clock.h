@@ -35,11 +35,12 @@ public:
     static Clock& system();
 };
 
-// Awaitable pause on `clock`: `co_await pause(clock, 13ms)` resumes the coroutine from the
-// event loop once the interval has passed. Destroying the waiting coroutine cancels it.
-class [[nodiscard]] Pause {
+// Awaitable pause on `clock`: `co_await pauseFor(clock, 13ms)` resumes the coroutine from
+// the event loop once the interval has passed. Destroying the waiting coroutine cancels it.
+class [[nodiscard]] ClockPause {
 public:
-    Pause(Clock& clock, std::chrono::milliseconds interval) : _clock(clock), _interval(interval) {}
+    ClockPause(Clock& clock, std::chrono::milliseconds interval)
+        : _clock(clock), _interval(interval) {}
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> waiting) {
@@ -53,6 +54,6 @@ private:
     std::unique_ptr<Timer> _timer;
 };
 
-inline Pause pause(Clock& clock, std::chrono::milliseconds interval) {
-    return Pause(clock, interval);
+inline ClockPause pauseFor(Clock& clock, std::chrono::milliseconds interval) {
+    return ClockPause(clock, interval);
 }

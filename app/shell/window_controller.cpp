@@ -128,7 +128,7 @@ QCoro::Task<> WindowController::slideWindowIn(bool focus) {
     for (int step = 1; step <= WindowPlacement::kSlideInSteps; ++step) {
         co_await _window.setPosition(
             QPointF(WindowPlacement::slideInX(startX, target.x(), step), target.y()));
-        co_await pause(_clock, kSlideInPause);
+        co_await pauseFor(_clock, kSlideInPause);
         if (alive.expired()) {
             co_return;
         }
@@ -158,7 +158,7 @@ QCoro::Task<> WindowController::slideWindowOut() {
     for (int step = 1; step <= WindowPlacement::kSlideOutSteps; ++step) {
         co_await _window.setPosition(
             QPointF(WindowPlacement::slideOutX(saved.x(), endX, step), saved.y()));
-        co_await pause(_clock, kSlideOutPause);
+        co_await pauseFor(_clock, kSlideOutPause);
         if (alive.expired()) {
             co_return;
         }
