@@ -121,13 +121,15 @@ GlobalHotkeyPlugin::GlobalHotkeyPlugin() {
     if (auto* x11 =
             qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
         _connection = x11->connection();
-        const char xkb[] = "XKEYBOARD";
-        std::unique_ptr<xcb_query_extension_reply_t, decltype(&free)> extension(
-            xcb_query_extension_reply(
-                _connection, xcb_query_extension(_connection, sizeof(xkb) - 1, xkb), nullptr),
-            &free);
-        if (extension && extension->present) {
-            _xkbFirstEvent = extension->first_event;
+        if (_connection != nullptr) {
+            const char xkb[] = "XKEYBOARD";
+            std::unique_ptr<xcb_query_extension_reply_t, decltype(&free)> extension(
+                xcb_query_extension_reply(
+                    _connection, xcb_query_extension(_connection, sizeof(xkb) - 1, xkb), nullptr),
+                &free);
+            if (extension && extension->present) {
+                _xkbFirstEvent = extension->first_event;
+            }
         }
         QCoreApplication::instance()->installNativeEventFilter(this);
     }

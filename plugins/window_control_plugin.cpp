@@ -273,6 +273,15 @@ void WindowControlPlugin::_notify(Event event) {
 }
 
 bool WindowControlPlugin::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _nativeWindow && event->type() == QEvent::Expose && _reassertAbove &&
+        _nativeWindow->isExposed()) {
+        // The window manager drops a window's states when it hides it, perhaps only after
+        // "above" was set for this show: now that the window is managed again, ask again.
+        _reassertAbove = false;
+        if (xcb_connection_t* c = x11::connection(); c != nullptr && _alwaysOnTop) {
+            x11::setAbove(c, xcb_window_t(_nativeWindow->winId()), true, true);
+        }
+    }
     if (watched != _target) {
         return false;
     }
@@ -323,9 +332,11 @@ QCoro::Task<> WindowControlPlugin::show() {
     // the window manager would hand it the focus.
     window.winId();
     window.windowHandle()->setProperty("_q_showWithoutActivating", true);
+    _watchNativeWindow();
     if (window.isMinimized()) {
         window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
     }
+    _reassertAbove = _alwaysOnTop && !window.isVisible();
     window.show();
     co_return;
 }
@@ -410,6 +421,7 @@ QCoro::Task<> WindowControlPlugin::setPosition(QPointF position) {
 
 QCoro::Task<> WindowControlPlugin::setAlwaysOnTop(bool alwaysOnTop) {
     QWidget& window = _window();
+    _alwaysOnTop = alwaysOnTop;
     if (xcb_connection_t* c = x11::connection()) {
         // Told to the window manager directly: through Qt's window flag, Qt would make a
         // new X window at the next show, which openbox then hands the focus.

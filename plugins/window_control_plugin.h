@@ -63,6 +63,10 @@ private:
     // The X11 window that was active when focus() took the focus; blur() hands it back.
     quint32 _previousActiveWindow = 0;
     bool _preventClose = false;
+    // Whether the window is to stay above other windows, also across hiding and showing.
+    bool _alwaysOnTop = false;
+    // Set by show(): tell the window manager "above" again once the window is on screen.
+    bool _reassertAbove = false;
     QList<WindowListener*> _listeners;
     // Where setPosition() asked a shown window to go, while it waits for the answer.
     std::optional<QPoint> _requestedPosition;
