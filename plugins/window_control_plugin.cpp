@@ -98,7 +98,8 @@ void setAbove(xcb_connection_t* c, xcb_window_t window, bool mapped, bool above)
             &free);
         QList<xcb_atom_t> atoms;
         if (reply && reply->format == 32) {
-            const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+            const auto* values =
+                static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
             const int count = xcb_get_property_value_length(reply.get()) / int(sizeof(xcb_atom_t));
             atoms = QList<xcb_atom_t>(values, values + count);
         }

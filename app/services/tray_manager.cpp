@@ -55,8 +55,7 @@ QCoro::Task<> TrayManager::initialize() {
     try {
         const QString iconPath = co_await _getIconPath();
         logLine(QStringLiteral("[TrayManager] Initializing system tray..."));
-        co_await _systemTray.setup(iconPath, toolTipFor(ConnectionStatus::disconnected),
-                                   QString());
+        co_await _systemTray.setup(iconPath, toolTipFor(ConnectionStatus::disconnected), QString());
         logLine(QStringLiteral("[TrayManager] System tray initialized"));
 
         // Built before the co_await: g++ 12 destroys a capturing lambda that becomes a

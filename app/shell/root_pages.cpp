@@ -23,8 +23,7 @@ QWidget* createMainPage(AppState& state, WindowControl& window, UrlOpener& urlOp
     return emptyPage(QStringLiteral("mainPage"), QStringLiteral("Tesmarin Brevlok"), parent);
 }
 
-QWidget* createSettingsPage(const AppConfig& config,
-                            std::function<void(const AppConfig&)> onSave,
+QWidget* createSettingsPage(const AppConfig& config, std::function<void(const AppConfig&)> onSave,
                             std::function<void()> onClose, PlatformAppearance& appearance,
                             QWidget* parent) {
     Q_UNUSED(config);

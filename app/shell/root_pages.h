@@ -20,8 +20,7 @@ QWidget* createMainPage(AppState& state, WindowControl& window, UrlOpener& urlOp
 // The settings page, created anew at each opening with the configuration of that moment.
 // `onSave` stores the edited configuration and switches back; it throws when the save
 // failed, and then the page stays. `onClose` switches back without saving.
-QWidget* createSettingsPage(const AppConfig& config,
-                            std::function<void(const AppConfig&)> onSave,
+QWidget* createSettingsPage(const AppConfig& config, std::function<void(const AppConfig&)> onSave,
                             std::function<void()> onClose, PlatformAppearance& appearance,
                             QWidget* parent);
 

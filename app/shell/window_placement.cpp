@@ -31,8 +31,8 @@ double slideOutX(double fromX, double toX, int step) {
 }
 
 QString describe(QPointF position) {
-    return QStringLiteral("(%1, %2)").arg(formatLogNumber(position.x()),
-                                           formatLogNumber(position.y()));
+    return QStringLiteral("(%1, %2)")
+        .arg(formatLogNumber(position.x()), formatLogNumber(position.y()));
 }
 
 }  // namespace WindowPlacement

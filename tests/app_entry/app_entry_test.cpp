@@ -1,9 +1,9 @@
 // The App library's entry point, run against fakes of the host and its window.
+#include "app/shell/dorvane_app.h"
 #include "engine/app_host.h"
 #include "engine/asset_bundle.h"
 #include "engine/plugin_names.h"
 #include "engine/plugin_registry.h"
-#include "app/shell/dorvane_app.h"
 #include "tests/support/fake_asset_bundle.h"
 #include "tests/support/fake_desktop_notifications.h"
 #include "tests/support/fake_global_hotkey.h"

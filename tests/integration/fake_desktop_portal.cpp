@@ -47,8 +47,7 @@ void FakeDesktopPortal::setColorScheme(uint colorScheme) {
     announce(appearanceNamespace, colorSchemeKey, colorScheme);
 }
 
-void FakeDesktopPortal::announce(const QString& settingNamespace, const QString& key,
-                                 uint value) {
+void FakeDesktopPortal::announce(const QString& settingNamespace, const QString& key, uint value) {
     _bus.send(settingChanged(settingNamespace, key, value));
     // A round trip: the bus daemon has routed the signal once the answer is back.
     _bus.interface()->isServiceRegistered(serviceName);

@@ -37,8 +37,7 @@ bool RunningProgram::waitForLine(const QString& line, int timeoutMs) {
     return QTest::qWaitFor([&] { return lines().contains(line); }, timeoutMs);
 }
 
-bool RunningProgram::waitForLineStartingWith(const QString& prefix, qsizetype from,
-                                             int timeoutMs) {
+bool RunningProgram::waitForLineStartingWith(const QString& prefix, qsizetype from, int timeoutMs) {
     return QTest::qWaitFor(
         [&] {
             const QStringList& all = lines();

@@ -18,8 +18,7 @@ public:
     bool waitForLine(const QString& line, int timeoutMs = 10000);
     // Reads the output until a line starting with `prefix` has appeared after the first
     // `from` lines.
-    bool waitForLineStartingWith(const QString& prefix, qsizetype from = 0,
-                                 int timeoutMs = 10000);
+    bool waitForLineStartingWith(const QString& prefix, qsizetype from = 0, int timeoutMs = 10000);
     // Everything read so far, one entry per line.
     const QStringList& lines();
     QString output() { return lines().join(QLatin1Char('\n')); }

@@ -73,8 +73,8 @@ protected:
         const xcb_window_t icon = trayIcon();
         ASSERT_NE(icon, 0u) << "no tray icon";
         const QPoint centre = _x11.geometry(icon).center();
-        xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click",
-                 "3"});
+        xdotool(
+            {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "3"});
         // The menu takes the keyboard once it is open; no menu, no choice.
         QTest::qWait(300);
         QStringList keys;
@@ -109,7 +109,8 @@ TEST_F(ShellProgram, ACallSlidesTheWindowInAtTheRightEdgeWithoutTakingTheFocus) 
     other.resize(300, 200);
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return _x11.activeWindow() == xcb_window_t(other.winId()); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return _x11.activeWindow() == xcb_window_t(other.winId()); }));
 
     _server.sendToLatest(
         R"({"type": "incoming_call", "caller_number": "0612345678", "extension": "101"})");

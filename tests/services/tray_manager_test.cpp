@@ -71,8 +71,8 @@ TEST_F(TrayManagerTest, TheMenuHasItsEightItemsInOrderAndEachCallsItsCallback) {
          {"Show Window", "Reconnect", "Settings...", "Test: Simulate Call", "Quit"}) {
         ASSERT_TRUE(tray.choose(label));
     }
-    EXPECT_EQ(calls, QStringList({"toggle", "reconnect", "settings", "simulate 0412345678",
-                                  "quit"}));
+    EXPECT_EQ(calls,
+              QStringList({"toggle", "reconnect", "settings", "simulate 0412345678", "quit"}));
     const QString number = TrayManager::kSimulatedCallNumber;
     EXPECT_EQ(number.size(), 10);
     EXPECT_TRUE(number.startsWith('0'));

@@ -72,8 +72,9 @@ TEST_P(FailingStartUpStep, IsLoggedAndTheLaterStepsStillRun) {
             break;
         case BrokenStep::hotkey:
             hotkeys.failRegisterWith = "Super+Shift+P is already taken by another program";
-            failureLine = "[App] Start-up step failed: hotkey: Super+Shift+P is already taken by "
-                          "another program";
+            failureLine =
+                "[App] Start-up step failed: hotkey: Super+Shift+P is already taken by "
+                "another program";
             break;
         case BrokenStep::windowPlacement:
             window.failWith = "no window";
@@ -90,8 +91,8 @@ TEST_P(FailingStartUpStep, IsLoggedAndTheLaterStepsStillRun) {
     EXPECT_EQ(tray.isSetUp, GetParam() != BrokenStep::tray);
     EXPECT_EQ(hotkeys.registered.contains(root->state().hotKey().identifier),
               GetParam() != BrokenStep::hotkey);
-    EXPECT_EQ(window.position, GetParam() == BrokenStep::windowPlacement ? QPointF()
-                                                                         : QPointF(1040, 60));
+    EXPECT_EQ(window.position,
+              GetParam() == BrokenStep::windowPlacement ? QPointF() : QPointF(1040, 60));
     EXPECT_TRUE(log.contains("[Window] Starting minimized to tray")) << "the last step ran";
 }
 
@@ -101,10 +102,9 @@ INSTANTIATE_TEST_SUITE_P(EachStep, FailingStartUpStep,
 
 TEST_F(StartUp, TheTooltipShowsTheStatusReachedDuringStartUpAndFollowsIt) {
     LoopbackWsServer server;
-    start(Json{{"threecx_ws_url", server.url().toString().toStdString()},
-               {"my_extension", "101"}});
-    EXPECT_EQ(tray.toolTips.mid(0, 2), QStringList({"Tesmarin Brevlok - Disconnected",
-                                                    "Tesmarin Brevlok - Connecting..."}));
+    start(Json{{"threecx_ws_url", server.url().toString().toStdString()}, {"my_extension", "101"}});
+    EXPECT_EQ(tray.toolTips.mid(0, 2),
+              QStringList({"Tesmarin Brevlok - Disconnected", "Tesmarin Brevlok - Connecting..."}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return appState().isConnected(); }));
     EXPECT_EQ(tray.toolTip, "Tesmarin Brevlok - Connected");
 }

@@ -168,7 +168,8 @@ TEST_F(WindowControllerTest, SlidesOutInTwelveStepsOfTwelveMillisecondsAndHides)
 
     const QStringList steps = moves();
     ASSERT_EQ(steps.size(), 12);
-    EXPECT_EQ(steps.first(), QStringLiteral("setPosition(1520.2372685185185, 60.0)")) << "eased in: slow first";
+    EXPECT_EQ(steps.first(), QStringLiteral("setPosition(1520.2372685185185, 60.0)"))
+        << "eased in: slow first";
     EXPECT_EQ(steps.last(), QStringLiteral("setPosition(1930.0, 60.0)"));
     EXPECT_EQ(window.calls.first(), QStringLiteral("getPosition"));
     EXPECT_EQ(window.calls.mid(window.calls.size() - 2),
@@ -212,8 +213,8 @@ TEST_F(WindowControllerTest, ASlideInOfAShownWindowOnlyFocuses) {
         window.focused = false;
         ASSERT_EQ(run(controller.slideWindowIn(focus)), std::nullopt);
         EXPECT_EQ(log.lines().last(), QStringLiteral("[Window] Already visible, just focusing"));
-        EXPECT_EQ(window.calls, focus ? QStringList({"isVisible", "focus"})
-                                      : QStringList({"isVisible"}));
+        EXPECT_EQ(window.calls,
+                  focus ? QStringList({"isVisible", "focus"}) : QStringList({"isVisible"}));
         EXPECT_EQ(window.focused, focus);
         EXPECT_TRUE(window.alwaysOnTop) << "left as it was";
         EXPECT_TRUE(controller.isVisible());
