@@ -1,0 +1,216 @@
+#include "app/main_screen/screen_views.h"
+
+#include "app/theme/app_theme.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// ---- Tag colours ----------------------------------------------------------------------------
+
+TEST(TagColour, FollowsTheHashAndDigitRules) {
+    const struct {
+        const char* text;
+        QRgb colour;
+    } cases[] = {
+        {"#6b7280", 0xFF6B7280},      // the default text itself
+        {"22c55e", 0xFF22C55E},       // six digits without hash: opaque
+        {"#22C55E", 0xFF22C55E},      // either case
+        {"FF22C55E", 0xFF22C55E},     // eight digits carry their alpha
+        {"#8022c55e", 0x8022C55E},
+        {"abc", 0x00000ABC},          // three digits: fully transparent
+        {"22#c55e", 0xFF22C55E},      // the first hash goes wherever it stands
+        {"##22c55e", kDefaultTagColor},  // only the first: the second stays, unreadable
+        {"1122334455", 0x22334455},   // more than 32 bits: the lowest 32 remain
+        {"", kDefaultTagColor},       // not a number: the default banner
+        {"#", kDefaultTagColor},
+        {"red", kDefaultTagColor},
+        {"#gggggg", kDefaultTagColor},
+        {"0x22c55e", kDefaultTagColor},
+        {"-22c55e", kDefaultTagColor},
+        {" 22c55e", kDefaultTagColor},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parseHexColor(QString::fromUtf8(c.text)).rgba(), c.colour) << c.text;
+    }
+}
+
+// ---- The popup's views ------------------------------------------------------------------------
+
+const DateTime kWhen = DateTime::fromMicrosSinceEpoch(1'700'000'000'000'000, true);
+
+IncomingCall callFrom(const QString& number, std::optional<QString> tagName = std::nullopt,
+                      std::optional<QString> tagColor = std::nullopt) {
+    return IncomingCall(number, kWhen, std::nullopt, std::nullopt, std::move(tagName),
+                        std::move(tagColor));
+}
+
+CallerContext contextWith(std::optional<Customer> customer, int orders = 0, int calls = 0,
+                          CallStats stats = CallStats(3, std::nullopt, "Mia", 0.5)) {
+    QList<Order> orderList;
+    for (int i = 0; i < orders; ++i) {
+        orderList.append(Order(QString::number(1000 + i), 10.0, "complete", kWhen, {}, {}));
+    }
+    QList<CallSummary> callList;
+    for (int i = 0; i < calls; ++i) {
+        callList.append(CallSummary(i, kWhen, QString("call %1").arg(i), {}, 0.0, {}));
+    }
+    return CallerContext("0298765432", std::move(customer), orderList, callList, stats);
+}
+
+const Customer kFullCustomer("ada Lovelace", "ada@example.com", "https://shop.example/c/7", 1250.0,
+                             12);
+
+TEST(PopupView, ShowsWhatTheStateHolds) {
+    using Content = PopupView::Content;
+    const auto call = callFrom("0298765432");
+    const struct {
+        const char* name;
+        PopupState state;
+        Content content;
+        const char* initial;
+        const char* title;
+        bool addName;
+        bool stats;
+        bool link;
+        bool email;
+        bool spend;
+        int orders;
+        int calls;
+    } cases[] = {
+        {"loading without context", {call, {}, true, {}}, Content::loading, "U",
+         "Unknown Caller", true, false, false, false, false, 0, 0},
+        {"loading with context hides the stats", {call, contextWith(kFullCustomer), true, {}},
+         Content::loading, "A", "ada Lovelace", false, false, true, true, true, 0, 0},
+        {"error with context keeps its stats",
+         {call, contextWith(std::nullopt), false, QString("boom")}, Content::error, "U",
+         "Unknown", true, true, false, false, false, 0, 0},
+        {"error without context", {call, {}, false, QString("boom")}, Content::error, "U",
+         "Unknown Caller", true, false, false, false, false, 0, 0},
+        {"no context", {call, {}, false, {}}, Content::context, "U", "Unknown Caller", true,
+         false, false, false, false, 0, 0},
+        {"context without customer", {call, contextWith(std::nullopt), false, {}},
+         Content::context, "U", "Unknown", true, true, false, false, false, 0, 0},
+        {"customer with url, e-mail and spend", {call, contextWith(kFullCustomer), false, {}},
+         Content::context, "A", "ada Lovelace", false, true, true, true, true, 0, 0},
+        {"customer with name only", {call, contextWith(Customer("Bo")), false, {}},
+         Content::context, "B", "Bo", false, true, false, false, false, 0, 0},
+        {"customer with an empty name", {call, contextWith(Customer("")), false, {}},
+         Content::context, "U", "Unknown", false, true, false, false, false, 0, 0},
+        {"five orders and four calls", {call, contextWith(kFullCustomer, 5, 4), false, {}},
+         Content::context, "A", "ada Lovelace", false, true, true, true, true, 2, 3},
+        {"no call offers no name", {{}, {}, false, {}}, Content::context, "U", "Unknown Caller",
+         false, false, false, false, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PopupView view = popupViewOf(c.state);
+        EXPECT_EQ(view.content, c.content);
+        EXPECT_EQ(view.initial, c.initial);
+        EXPECT_EQ(view.name, c.title);
+        EXPECT_EQ(view.offerAddName, c.addName);
+        EXPECT_EQ(view.stats.has_value(), c.stats);
+        EXPECT_EQ(view.customerUrl.has_value(), c.link);
+        EXPECT_EQ(view.email.has_value(), c.email);
+        EXPECT_EQ(view.spendSummary.has_value(), c.spend);
+        if (c.content != Content::loading) {
+            EXPECT_EQ(view.orders.size(), c.orders);
+            EXPECT_EQ(view.calls.size(), c.calls);
+        }
+        EXPECT_EQ(view.errorText, c.content == Content::error ? "boom" : "");
+    }
+}
+
+TEST(PopupView, ShowsTheFormattedNumberButKeepsTheRawOneForCopying) {
+    const PopupView view = popupViewOf({callFrom("0298765432"), {}, false, {}});
+    EXPECT_EQ(view.formattedPhone, "0298 765 432");
+    EXPECT_EQ(view.phoneNumber, "0298765432");
+}
+
+TEST(PopupView, CustomerDetailsAndStatisticsTexts) {
+    const PopupView full = popupViewOf({callFrom("1"), contextWith(kFullCustomer), false, {}});
+    EXPECT_EQ(full.customerUrl, "https://shop.example/c/7");
+    EXPECT_EQ(full.email, "ada@example.com");
+    EXPECT_EQ(full.spendSummary, "12 orders · $1250 total");
+    EXPECT_EQ(full.stats, (PopupView::Stats{"3", "Mia", 0.5}));
+
+    const PopupView quiet = popupViewOf(
+        {callFrom("1"), contextWith(std::nullopt, 0, 0, CallStats::empty()), false, {}});
+    EXPECT_EQ(quiet.stats, (PopupView::Stats{"0", "-", 0.0}));
+}
+
+TEST(PopupView, TagBanner) {
+    const struct {
+        std::optional<QString> name;
+        std::optional<QString> colour;
+        std::optional<QString> text;
+        QRgb banner;
+    } cases[] = {
+        {std::nullopt, QString("#22c55e"), std::nullopt, 0},  // no tag name: no banner
+        {QString("vip"), std::nullopt, QString("VIP"), kDefaultTagColor},
+        {QString(""), QString("22c55e"), QString(""), 0xFF22C55E},  // an empty bar
+        {QString("Stammkunde ß"), QString("#8022c55e"), QString("STAMMKUNDE SS"), 0x8022C55E},
+        {QString("x"), QString("teal"), QString("X"), kDefaultTagColor},
+    };
+    for (const auto& c : cases) {
+        const PopupView view = popupViewOf({callFrom("1", c.name, c.colour), {}, false, {}});
+        EXPECT_EQ(view.tagText, c.text);
+        if (c.text) {
+            EXPECT_EQ(view.tagColor.rgba(), c.banner);
+        }
+    }
+}
+
+TEST(Initial, IsTheWholeFirstCharacterInUpperCase) {
+    EXPECT_EQ(initialOf("ada"), "A");
+    EXPECT_EQ(initialOf("élise"), "É");
+    EXPECT_EQ(initialOf("\U0001D49Cbc"), "\U0001D49C");  // outside the BMP: both halves
+    EXPECT_EQ(initialOf(""), std::nullopt);
+}
+
+// ---- The idle view ------------------------------------------------------------------------
+
+TEST(StatusView, FollowsTheConnection) {
+    const struct {
+        ConnectionStatus status;
+        QColor dot;
+        const char* text;
+        bool reconnects;
+    } cases[] = {
+        {ConnectionStatus::connected, AppTheme::green(), "Connected to #101", false},
+        {ConnectionStatus::reconnecting, AppTheme::amber(), "Reconnecting...", true},
+        {ConnectionStatus::connecting, AppTheme::red(), "Disconnected", true},
+        {ConnectionStatus::disconnected, AppTheme::red(), "Disconnected", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(statusViewOf(c.status, "101"), (StatusView{c.dot, c.text, c.reconnects}))
+            << c.text;
+    }
+}
+
+TEST(HistoryRowView, AvatarFormsAndTexts) {
+    FakeClock clock;
+    const DateTime fiveMinutesAgo =
+        DateTime::fromMicrosSinceEpoch(clock.nowMicros() - 5 * 60'000'000LL, false);
+    const struct {
+        std::optional<QString> customer;
+        std::optional<QString> caller;
+        std::optional<QString> initial;
+        const char* name;
+    } cases[] = {
+        {QString("zoë"), QString("Z"), QString("Z"), "zoë"},
+        {QString(""), QString("Caller"), std::nullopt, "Caller"},
+        {std::nullopt, QString("Caller"), std::nullopt, "Caller"},
+        {std::nullopt, std::nullopt, std::nullopt, "Unknown"},
+    };
+    for (const auto& c : cases) {
+        const CallHistoryEntry entry("0298765432", c.caller, fiveMinutesAgo, c.customer);
+        EXPECT_EQ(historyRowViewOf(entry, clock),
+                  (HistoryRowView{c.initial, c.name, "0298 765 432", "5m ago"}))
+            << c.name;
+    }
+}
+
+}  // namespace
