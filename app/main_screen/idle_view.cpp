@@ -1,0 +1,229 @@
+#include "app/main_screen/idle_view.h"
+
+#include "app/main_screen/layout_helpers.h"
+#include "app/main_screen/standins.h"
+#include "app/main_screen/window_header.h"
+#include "app/widgets/avatar.h"
+#include "app/widgets/status_dot.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kAvatarSize = 44;
+
+QColor white() {
+    return QColor::fromRgba(0xFFFFFFFF);
+}
+
+}  // namespace
+
+IdleView::IdleView(QWidget* parent) : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    _header = new WindowHeader(4, _buildStatusGroup(), this);
+    _header->setObjectName(QStringLiteral("idleHeader"));
+    _header->onDragStarted = [this] {
+        if (onDragStarted) onDragStarted();
+    };
+    _header->addButton(QStringLiteral("minimizeButton"), MaterialIcons::remove,
+                       QStringLiteral("Minimize"), [this] {
+                           if (onMinimize) onMinimize();
+                       });
+    _header->addButton(QStringLiteral("closeToTrayButton"), MaterialIcons::close,
+                       QStringLiteral("Close to tray"), [this] {
+                           if (onCloseToTray) onCloseToTray();
+                       });
+    column->addWidget(_header);
+
+    auto* body = new QWidget(this);
+    _body = new QStackedLayout(body);
+    _body->addWidget(_buildWaiting());
+
+    _list = new QScrollArea(body);
+    _list->setObjectName(QStringLiteral("historyList"));
+    _list->setWidgetResizable(true);
+    _list->setFrameShape(QFrame::NoFrame);
+    _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* rows = new QWidget;
+    rows->setAutoFillBackground(false);
+    _rows = new QVBoxLayout(rows);
+    _rows->setContentsMargins(0, 8, 0, 8);
+    _rows->setSpacing(0);
+    _rows->addStretch(1);
+    _list->setWidget(rows);
+    _list->viewport()->setAutoFillBackground(false);
+    _body->addWidget(_list);
+    column->addWidget(body, 1);
+}
+
+QWidget* IdleView::_buildStatusGroup() {
+    auto* centre = new QWidget;
+    auto* centring = new QHBoxLayout(centre);
+    centring->setContentsMargins(0, 0, 0, 0);
+    _statusGroup = new TapArea(Qt::gray, 8, centre);
+    _statusGroup->setObjectName(QStringLiteral("statusGroup"));
+    connect(_statusGroup, &TapArea::clicked, this, [this] {
+        if (_canReconnect && onReconnect) onReconnect();
+    });
+    auto* row = new QHBoxLayout(_statusGroup);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    _statusDot = new StatusDot(8, _statusGroup);
+    _statusDot->setObjectName(QStringLiteral("statusDot"));
+    row->addWidget(_statusDot);
+    row->addSpacing(8);
+    _statusText = new TextLabel(QString(), TextStyle{}, _statusGroup);
+    _statusText->setObjectName(QStringLiteral("statusText"));
+    row->addWidget(_statusText);
+    _refreshIcon = new MaterialIcon(MaterialIcons::refresh, 14, Qt::gray,
+                                    MaterialIcon::Mirroring::never, _statusGroup);
+    _refreshIcon->setObjectName(QStringLiteral("refreshIcon"));
+    row->addSpacing(6);
+    row->addWidget(_refreshIcon);
+    centring->addStretch(1);
+    centring->addWidget(_statusGroup);
+    centring->addStretch(1);
+    return centre;
+}
+
+QWidget* IdleView::_buildWaiting() {
+    _waiting = new QWidget;
+    _waiting->setObjectName(QStringLiteral("waitingForCalls"));
+    auto* column = new QVBoxLayout(_waiting);
+    column->setSpacing(0);
+    column->addStretch(1);
+    _waitingIcon = new MaterialIcon(MaterialIcons::phone, 48, Qt::gray,
+                                    MaterialIcon::Mirroring::never, _waiting);
+    column->addWidget(_waitingIcon, 0, Qt::AlignHCenter);
+    column->addSpacing(16);
+    _waitingTitle = new TextLabel(QStringLiteral("Waiting for calls..."), TextStyle{}, _waiting);
+    column->addWidget(_waitingTitle, 0, Qt::AlignHCenter);
+    column->addSpacing(8);
+    _waitingHint =
+        new TextLabel(QStringLiteral("Call history will appear here"), TextStyle{}, _waiting);
+    column->addWidget(_waitingHint, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return _waiting;
+}
+
+void IdleView::present(const StatusView& status, const QList<CallHistoryEntry>& history,
+                       const AppTheme& theme, const Clock& clock) {
+    _header->applyTheme(theme);
+    _presentStatus(status, theme);
+    QList<HistoryRowView> rows;
+    rows.reserve(history.size());
+    for (const CallHistoryEntry& entry : history) {
+        rows.append(historyRowViewOf(entry, clock));
+    }
+    _presentHistory(history, rows, theme);
+}
+
+void IdleView::_presentStatus(const StatusView& status, const AppTheme& theme) {
+    _canReconnect = status.canReconnect;
+    _statusDot->setColor(status.dotColor);
+    _statusText->setText(status.text);
+    _statusText->setTextStyle(restyled(theme.bodyText(), 15, 600));
+    _refreshIcon->setColor(theme.textTertiary());
+    _refreshIcon->setVisible(status.canReconnect);
+    // While connected a press on the status belongs to the header, which drags the window.
+    _statusGroup->setAttribute(Qt::WA_TransparentForMouseEvents, !status.canReconnect);
+    _statusGroup->setCursor(status.canReconnect ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    _statusGroup->setFocusPolicy(status.canReconnect ? Qt::StrongFocus : Qt::NoFocus);
+    if (status.canReconnect) {
+        setToolTipAndName(_statusGroup, status.text + QStringLiteral(", click to reconnect"));
+    } else {
+        _statusGroup->setToolTip(QString());
+        _statusGroup->setAccessibleName(status.text);
+    }
+}
+
+void IdleView::_presentHistory(const QList<CallHistoryEntry>& history,
+                               const QList<HistoryRowView>& rows, const AppTheme& theme) {
+    _waitingIcon->setColor(theme.textTertiary());
+    _waitingTitle->setTextStyle(theme.secondaryText());
+    _waitingHint->setTextStyle(restyled(theme.tertiaryText(), 12));
+    _body->setCurrentWidget(history.isEmpty() ? _waiting : static_cast<QWidget*>(_list));
+
+    Shown shown{history, rows, theme.isDark(), theme.accent()};
+    if (_shown && _shown->history == shown.history && _shown->rows == shown.rows &&
+        _shown->isDark == shown.isDark && _shown->accent == shown.accent) {
+        return;
+    }
+    // Rebuilt without painting in between, and back at the same place of the list.
+    const int scrolled = _list->verticalScrollBar()->value();
+    _list->setUpdatesEnabled(false);
+    while (_rows->count() > 1) {
+        QLayoutItem* item = _rows->takeAt(0);
+        discardLater(item->widget());
+        delete item;
+    }
+    for (qsizetype i = 0; i < history.size(); ++i) {
+        QWidget* row = _buildHistoryItem(history[i], rows[i], theme);
+        _rows->insertWidget(static_cast<int>(i), row);
+        // Shown now rather than at the next turn of the event loop, so that the list has
+        // its new height before the scroll position is put back.
+        row->show();
+    }
+    _rows->activate();
+    _list->widget()->adjustSize();
+    _list->verticalScrollBar()->setValue(scrolled);
+    _list->setUpdatesEnabled(true);
+    _shown = std::move(shown);
+}
+
+QWidget* IdleView::_buildHistoryItem(const CallHistoryEntry& entry, const HistoryRowView& row,
+                                     const AppTheme& theme) {
+    auto* item = new TapArea(theme.textPrimary(), 0);
+    item->setObjectName(QStringLiteral("historyRow"));
+    item->setCursor(Qt::PointingHandCursor);
+    item->setAccessibleName(row.name + QStringLiteral(", ") + row.phone + QStringLiteral(", ") +
+                            row.timeAgo);
+    connect(item, &TapArea::clicked, this, [this, entry] {
+        if (onHistoryEntry) onHistoryEntry(entry);
+    });
+    auto* layout = new QHBoxLayout(item);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setSpacing(0);
+
+    auto* avatar = new Avatar(kAvatarSize, kAvatarSize / 2.0, item);
+    avatar->setObjectName(QStringLiteral("historyAvatar"));
+    if (row.initial) {
+        avatar->showInitial(*row.initial, theme.avatar(),
+                            restyled(theme.bodyText(), 18, 600).font, white());
+    } else {
+        avatar->showIcon(MaterialIcons::personOutline, 22, theme.textTertiary(), theme.surface(),
+                         theme.border());
+    }
+    layout->addWidget(avatar);
+    layout->addSpacing(12);
+
+    auto* names = new QVBoxLayout;
+    names->setSpacing(0);
+    auto* name = new TextLabel(row.name, restyled(theme.bodyText(), 15, 500), item);
+    name->setObjectName(QStringLiteral("historyName"));
+    names->addWidget(name);
+    names->addSpacing(2);
+    auto* phone = new TextLabel(row.phone, theme.tertiaryText(), item);
+    phone->setObjectName(QStringLiteral("historyPhone"));
+    names->addWidget(phone);
+    layout->addLayout(names, 1);
+
+    auto* times = new QVBoxLayout;
+    times->setSpacing(0);
+    auto* time = new TextLabel(row.timeAgo, restyled(theme.tertiaryText(), 12), item);
+    time->setObjectName(QStringLiteral("historyTime"));
+    times->addWidget(time, 0, Qt::AlignRight);
+    times->addSpacing(4);
+    times->addWidget(new MaterialIcon(MaterialIcons::chevronRight, 18, theme.textTertiary(),
+                                      MaterialIcon::Mirroring::inRightToLeft, item),
+                     0, Qt::AlignRight);
+    layout->addLayout(times);
+    return item;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "app/main_screen/screen_views.h"
+#include "app/theme/app_theme.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class MaterialIcon;
+class QScrollArea;
+class QStackedLayout;
+class QVBoxLayout;
+class StatusDot;
+class TapArea;
+class TextLabel;
+class WindowHeader;
+
+// The main screen while no call is shown: the connection status (a click reconnects while
+// not connected), the window buttons, and the remembered calls, any of which a click
+// shows again. Built once; present() shows the values of one notification in place and
+// rebuilds the history rows only when they changed, so the list keeps its scroll position.
+class IdleView : public QWidget {
+    Q_OBJECT
+public:
+    explicit IdleView(QWidget* parent = nullptr);
+
+    void present(const StatusView& status, const QList<CallHistoryEntry>& history,
+                 const AppTheme& theme, const Clock& clock);
+
+    std::function<void()> onReconnect;
+    std::function<void()> onMinimize;
+    std::function<void()> onCloseToTray;
+    std::function<void()> onDragStarted;
+    std::function<void(const CallHistoryEntry&)> onHistoryEntry;
+
+private:
+    QWidget* _buildStatusGroup();
+    QWidget* _buildWaiting();
+    QWidget* _buildHistoryItem(const CallHistoryEntry& entry, const HistoryRowView& row,
+                               const AppTheme& theme);
+    void _presentStatus(const StatusView& status, const AppTheme& theme);
+    void _presentHistory(const QList<CallHistoryEntry>& history, const QList<HistoryRowView>& rows,
+                         const AppTheme& theme);
+
+    WindowHeader* _header = nullptr;
+    TapArea* _statusGroup = nullptr;
+    StatusDot* _statusDot = nullptr;
+    TextLabel* _statusText = nullptr;
+    MaterialIcon* _refreshIcon = nullptr;
+    bool _canReconnect = false;
+
+    QStackedLayout* _body = nullptr;
+    QWidget* _waiting = nullptr;
+    MaterialIcon* _waitingIcon = nullptr;
+    TextLabel* _waitingTitle = nullptr;
+    TextLabel* _waitingHint = nullptr;
+    QScrollArea* _list = nullptr;
+    QVBoxLayout* _rows = nullptr;
+
+    // What the rows show now, to rebuild them only on a change.
+    struct Shown {
+        QList<CallHistoryEntry> history;
+        QList<HistoryRowView> rows;
+        bool isDark;
+        QColor accent;
+    };
+    std::optional<Shown> _shown;
+};

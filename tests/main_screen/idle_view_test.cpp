@@ -1,0 +1,152 @@
+#include "app/main_screen/idle_view.h"
+
+#include "app/main_screen/standins.h"
+#include "app/widgets/avatar.h"
+#include "app/widgets/status_dot.h"
+#include "tests/main_screen/screen_test_helpers.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/qt_printers.h"
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+class IdleViewTest : public ::testing::Test {
+protected:
+    IdleViewTest() {
+        view.resize(380, 640);
+        view.onReconnect = [this] { actions.append("reconnect"); };
+        view.onMinimize = [this] { actions.append("minimize"); };
+        view.onCloseToTray = [this] { actions.append("close to tray"); };
+        view.onDragStarted = [this] { actions.append("drag"); };
+        view.onHistoryEntry = [this](const CallHistoryEntry& entry) {
+            actions.append("show " + entry.phoneNumber());
+        };
+        view.show();
+    }
+
+    void present(ConnectionStatus status, const QList<CallHistoryEntry>& history = {}) {
+        view.present(statusViewOf(status, "101"), history, theme, clock);
+        QApplication::processEvents();
+    }
+
+    CallHistoryEntry entry(const QString& number, std::optional<QString> customer = std::nullopt,
+                           std::optional<QString> caller = std::nullopt) const {
+        return CallHistoryEntry(number, caller,
+                                DateTime::fromMicrosSinceEpoch(clock.nowMicros() - 120'000'000, false),
+                                customer);
+    }
+
+    QList<QWidget*> rows() { return view.findChildren<QWidget*>("historyRow"); }
+
+    FakeClock clock;
+    AppTheme theme = lightTheme();
+    IdleView view;
+    QStringList actions;
+};
+
+TEST_F(IdleViewTest, StatusFollowsTheConnectionAndReconnectsOnlyWhenNotConnected) {
+    const struct {
+        ConnectionStatus status;
+        QColor dot;
+        const char* text;
+        bool reconnects;
+    } cases[] = {
+        {ConnectionStatus::connected, AppTheme::green(), "Connected to #101", false},
+        {ConnectionStatus::reconnecting, AppTheme::amber(), "Reconnecting...", true},
+        {ConnectionStatus::connecting, AppTheme::red(), "Disconnected", true},
+        {ConnectionStatus::disconnected, AppTheme::red(), "Disconnected", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        actions.clear();
+        present(c.status);
+        EXPECT_EQ(child<StatusDot>(&view, "statusDot")->color(), c.dot);
+        EXPECT_EQ(child<QLabel>(&view, "statusText")->text(), c.text);
+        EXPECT_EQ(child(&view, "refreshIcon")->isVisible(), c.reconnects);
+        auto* group = child(&view, "statusGroup");
+        EXPECT_EQ(group->accessibleName(),
+                  QString(c.text) + (c.reconnects ? ", click to reconnect" : ""));
+        EXPECT_EQ(group->cursor().shape(), c.reconnects ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        // Through the window, so that the press finds its receiver as a real one would.
+        QTest::mouseClick(view.windowHandle(), Qt::LeftButton, {},
+                          group->mapTo(&view, QPoint(4, group->height() / 2)));
+        // While connected the press belongs to the header, which moves the window.
+        EXPECT_EQ(actions, QStringList{c.reconnects ? "reconnect" : "drag"});
+    }
+}
+
+TEST_F(IdleViewTest, WaitsForCallsUntilThereIsHistory) {
+    present(ConnectionStatus::connected);
+    EXPECT_TRUE(child(&view, "waitingForCalls")->isVisible());
+    EXPECT_TRUE(rows().isEmpty());
+
+    present(ConnectionStatus::connected, {entry("0298765432")});
+    EXPECT_FALSE(child(&view, "waitingForCalls")->isVisible());
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_TRUE(rows()[0]->isVisible());
+}
+
+TEST_F(IdleViewTest, HistoryRowsShowTheCallerAndBothAvatarForms) {
+    present(ConnectionStatus::connected,
+            {entry("0298765432", QString("zoë Quinn")), entry("111", QString(""), QString("Caller")),
+             entry("222")});
+    const QList<QWidget*> shown = rows();
+    ASSERT_EQ(shown.size(), 3);
+
+    const auto* initial = child<Avatar>(shown[0], "historyAvatar");
+    EXPECT_EQ(initial->initial(), "Z");
+    EXPECT_EQ(initial->fill(), theme.avatar());
+    EXPECT_FALSE(initial->outline().isValid());
+    EXPECT_EQ(child<QLabel>(shown[0], "historyName")->text(), "zoë Quinn");
+    EXPECT_EQ(child<QLabel>(shown[0], "historyPhone")->text(), "0298 765 432");
+    EXPECT_EQ(child<QLabel>(shown[0], "historyTime")->text(), "2m ago");
+    EXPECT_EQ(shown[0]->accessibleName(), "zoë Quinn, 0298 765 432, 2m ago");
+
+    for (int i : {1, 2}) {
+        const auto* icon = child<Avatar>(shown[i], "historyAvatar");
+        EXPECT_TRUE(icon->showsIcon());
+        EXPECT_EQ(icon->fill(), theme.surface());
+        EXPECT_EQ(icon->outline(), theme.border());
+    }
+    EXPECT_EQ(child<QLabel>(shown[1], "historyName")->text(), "Caller");
+    EXPECT_EQ(child<QLabel>(shown[2], "historyName")->text(), "Unknown");
+
+    QTest::mouseClick(shown[1], Qt::LeftButton);
+    EXPECT_EQ(actions, QStringList{"show 111"});
+}
+
+TEST_F(IdleViewTest, ANotificationKeepsTheListAndItsScrollPosition) {
+    QList<CallHistoryEntry> history;
+    for (int i = 0; i < 30; ++i) history.append(entry(QString::number(1000 + i)));
+    present(ConnectionStatus::connected, history);
+    QWidget* first = rows().value(0);
+    auto* bar = child<QScrollArea>(&view, "historyList")->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 200);
+    bar->setValue(200);
+
+    present(ConnectionStatus::reconnecting, history);  // the status alone changed
+    EXPECT_EQ(rows().value(0), first);
+    EXPECT_EQ(bar->value(), 200);
+
+    history.prepend(entry("999"));
+    present(ConnectionStatus::connected, history);  // a new entry: rebuilt in place
+    EXPECT_EQ(rows().size(), 31);
+    EXPECT_EQ(bar->value(), 200);
+}
+
+TEST_F(IdleViewTest, WindowButtonsAndHeaderDrag) {
+    present(ConnectionStatus::disconnected);
+    QTest::mouseClick(child(&view, "minimizeButton"), Qt::LeftButton);
+    QTest::mouseClick(child(&view, "closeToTrayButton"), Qt::LeftButton);
+    QTest::mousePress(child(&view, "idleHeader"), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(actions, (QStringList{"minimize", "close to tray", "drag"}));
+    EXPECT_EQ(child(&view, "minimizeButton")->accessibleName(), "Minimize");
+    EXPECT_EQ(child(&view, "closeToTrayButton")->accessibleName(), "Close to tray");
+    EXPECT_EQ(child(&view, "closeToTrayButton")->toolTip(), "Close to tray");
+}
+
+}  // namespace
