@@ -1,6 +1,9 @@
 #include "app/main_screen/idle_view.h"
 
-#include "app/main_screen/standins.h"
+#include "app/widgets/accessible_name.h"
+#include "app/widgets/material_icon.h"
+#include "app/widgets/tap_area.h"
+#include "app/widgets/text_label.h"
 #include "app/widgets/avatar.h"
 #include "app/widgets/status_dot.h"
 #include "tests/main_screen/screen_test_helpers.h"
