@@ -1,10 +1,7 @@
 #include "app/main_screen/add_name_dialog.h"
 
-#include "app/widgets/accessible_name.h"
-#include "app/widgets/material_icon.h"
-#include "app/widgets/tap_area.h"
-#include "app/widgets/text_label.h"
 #include "app/widgets/filled_box.h"
+#include "app/widgets/text_label.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -119,7 +116,7 @@ QWidget* AddNameDialog::_buildCard(const AppTheme& theme) {
     _cancel->setCursor(Qt::PointingHandCursor);
     _cancel->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
-                       " border-radius: 20px; padding: 10px 12px; font-weight: 600; }"
+                       " border-radius: 18px; min-height: 20px; padding: 8px 12px; font-weight: 600; }"
                        "QPushButton:hover, QPushButton:focus { background: %2; }")
             .arg(colourText(theme.accent()), colourText(QColor(128, 128, 128, 40))));
     connect(_cancel, &QPushButton::clicked, this, &AddNameDialog::_close);
@@ -129,7 +126,7 @@ QWidget* AddNameDialog::_buildCard(const AppTheme& theme) {
     _saveButton->setCursor(Qt::PointingHandCursor);
     _saveButton->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; background: %2; border: none;"
-                       " border-radius: 20px; padding: 10px 24px; font-weight: 600; }"
+                       " border-radius: 18px; min-height: 20px; padding: 8px 24px; font-weight: 600; }"
                        "QPushButton:focus { border: 2px solid %3; }")
             .arg(colourText(QColor(Qt::white)), colourText(theme.accent()),
                  colourText(theme.textPrimary())));

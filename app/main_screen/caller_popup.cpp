@@ -2,15 +2,15 @@
 
 #include "app/main_screen/layout_helpers.h"
 #include "app/main_screen/standins.h"
-#include "app/widgets/accessible_name.h"
-#include "app/widgets/material_icon.h"
-#include "app/widgets/tap_area.h"
-#include "app/widgets/text_label.h"
 #include "app/main_screen/window_header.h"
+#include "app/widgets/accessible_name.h"
 #include "app/widgets/avatar.h"
 #include "app/widgets/filled_box.h"
+#include "app/widgets/material_icon.h"
 #include "app/widgets/progress_spinner.h"
 #include "app/widgets/status_dot.h"
+#include "app/widgets/tap_area.h"
+#include "app/widgets/text_label.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

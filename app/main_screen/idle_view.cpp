@@ -1,13 +1,13 @@
 #include "app/main_screen/idle_view.h"
 
 #include "app/main_screen/layout_helpers.h"
+#include "app/main_screen/window_header.h"
 #include "app/widgets/accessible_name.h"
+#include "app/widgets/avatar.h"
 #include "app/widgets/material_icon.h"
+#include "app/widgets/status_dot.h"
 #include "app/widgets/tap_area.h"
 #include "app/widgets/text_label.h"
-#include "app/main_screen/window_header.h"
-#include "app/widgets/avatar.h"
-#include "app/widgets/status_dot.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>

@@ -4,10 +4,7 @@
 #include "app/main_screen/add_name_dialog.h"
 #include "app/main_screen/caller_popup.h"
 #include "app/main_screen/idle_view.h"
-#include "app/widgets/accessible_name.h"
-#include "app/widgets/material_icon.h"
-#include "app/widgets/tap_area.h"
-#include "app/widgets/text_label.h"
+#include "app/main_screen/standins.h"
 #include "app/state/app_state.h"
 #include "engine/platform_appearance.h"
 #include "engine/url_opener.h"
@@ -28,10 +25,6 @@ QCoro::Task<> openLink(UrlOpener& opener, QString link) {
     if (co_await opener.canOpen(url)) {
         co_await opener.open(url);
     }
-}
-
-QWidget* standInCard(const QString& text, const AppTheme& theme) {
-    return new TextLabel(text, theme.secondaryText());
 }
 
 }  // namespace
@@ -91,14 +84,7 @@ IdleView* MainScreen::_buildIdle() {
 }
 
 CallerPopup* MainScreen::_buildPopup() {
-    CallerPopup::CardBuilders cards{
-        [](const Order& order, const AppTheme& theme) {
-            return standInCard(QStringLiteral("#") + order.incrementId(), theme);
-        },
-        [](const CallSummary& call, const AppTheme& theme) {
-            return standInCard(call.summary(), theme);
-        }};
-    _popup = new CallerPopup(std::move(cards), this);
+    _popup = new CallerPopup(standInCards(), this);
     _popup->onMinimize = _idle->onMinimize;
     _popup->onDragStarted = _idle->onDragStarted;
     _popup->onDismiss = [this] { _state.dismissPopup(); };

@@ -1,9 +1,13 @@
 #pragma once
 
-// A stand-in for the sentiment indicator that is being built beside this work: the same
-// constructor, the word alone. It goes once the real one is in.
+// Stand-ins for the sentiment indicator and the order and call cards that are being built
+// beside this work: the same constructor, plain text. They go once the real ones are in.
+
+#include "app/main_screen/caller_popup.h"
 
 #include <QWidget>
+
+CallerPopup::CardBuilders standInCards();
 
 class SentimentIndicator : public QWidget {
     Q_OBJECT

@@ -2,8 +2,6 @@
 
 #include "app/widgets/accessible_name.h"
 #include "app/widgets/material_icon.h"
-#include "app/widgets/tap_area.h"
-#include "app/widgets/text_label.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

@@ -1,9 +1,6 @@
 #include "app/widgets/avatar.h"
 
-#include "app/widgets/accessible_name.h"
 #include "app/widgets/material_icon.h"
-#include "app/widgets/tap_area.h"
-#include "app/widgets/text_label.h"
 
 #include <QPainter>
 #include <QPainterPath>
