@@ -54,7 +54,7 @@ QVBoxLayout* bareColumn(QWidget* parent) {
 
 // ---- Copyable field ---------------------------------------------------------------------------
 
-CopyableField::CopyableField(QWidget* parent) : QWidget(parent) {
+CopyableField::CopyableField(bool isSmall, QWidget* parent) : QWidget(parent), _isSmall(isSmall) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -68,7 +68,7 @@ CopyableField::CopyableField(QWidget* parent) : QWidget(parent) {
     setToolTipAndName(_copy, QStringLiteral("Copy"));
     auto* iconBox = new QHBoxLayout(_copy);
     iconBox->setContentsMargins(4, 4, 4, 4);
-    _icon = new MaterialIcon(MaterialIcons::contentCopy, 14, Qt::gray,
+    _icon = new MaterialIcon(MaterialIcons::contentCopy, isSmall ? 12 : 14, Qt::gray,
                              MaterialIcon::Mirroring::never, _copy);
     iconBox->addWidget(_icon);
     row->addWidget(_copy);
@@ -77,14 +77,12 @@ CopyableField::CopyableField(QWidget* parent) : QWidget(parent) {
             [this] { QGuiApplication::clipboard()->setText(_textToCopy); });
 }
 
-void CopyableField::present(const QString& text, const QString& textToCopy, const AppTheme& theme,
-                            bool isSmall) {
+void CopyableField::present(const QString& text, const QString& textToCopy,
+                            const AppTheme& theme) {
     _textToCopy = textToCopy;
     _text->setText(text);
-    _text->setTextStyle(isSmall ? restyled(theme.tertiaryText(), 12) : theme.secondaryText());
+    _text->setTextStyle(_isSmall ? restyled(theme.tertiaryText(), 12) : theme.secondaryText());
     _icon->setColor(theme.textTertiary());
-    const int iconSize = isSmall ? 12 : 14;
-    _icon->setFixedSize(iconSize, iconSize);
     // Which value the button copies, for a screen reader that reaches the button alone.
     _copy->setAccessibleDescription(text);
 }
@@ -266,7 +264,7 @@ QWidget* CallerPopup::_buildCustomerBlock() {
     _phone = new CopyableField;
     _phone->setObjectName(QStringLiteral("phoneField"));
     details->addWidget(_phone);
-    _email = new CopyableField;
+    _email = new CopyableField(true);
     _email->setObjectName(QStringLiteral("emailField"));
     _emailRow = padded(_email, 0, 2, 0, 0);
     details->addWidget(_emailRow);
@@ -429,7 +427,7 @@ void CallerPopup::_presentCustomer(const PopupView& view, const AppTheme& theme)
 
     _phone->present(view.formattedPhone, view.phoneNumber, theme);
     _emailRow->setVisible(view.email.has_value());
-    _email->present(view.email.value_or(QString()), view.email.value_or(QString()), theme, true);
+    _email->present(view.email.value_or(QString()), view.email.value_or(QString()), theme);
     _spendRow->setVisible(view.spendSummary.has_value());
     _spendText->setText(view.spendSummary.value_or(QString()));
     _spendText->setTextStyle({restyled(theme.bodyText(), 12, 600).font, theme.accent(), 1.4});

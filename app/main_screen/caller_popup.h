@@ -26,16 +26,17 @@ class WindowHeader;
 class CopyableField : public QWidget {
     Q_OBJECT
 public:
-    explicit CopyableField(QWidget* parent = nullptr);
+    // The small form is fainter, with a smaller text and icon.
+    explicit CopyableField(bool isSmall = false, QWidget* parent = nullptr);
 
-    void present(const QString& text, const QString& textToCopy, const AppTheme& theme,
-                 bool isSmall = false);
+    void present(const QString& text, const QString& textToCopy, const AppTheme& theme);
     const QString& textToCopy() const { return _textToCopy; }
 
 private:
     TextLabel* _text;
     TapArea* _copy;
     MaterialIcon* _icon;
+    bool _isSmall;
     QString _textToCopy;
 };
 
