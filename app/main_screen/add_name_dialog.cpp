@@ -31,13 +31,15 @@ QString colourText(const QColor& colour) {
 QString trimmedWhiteSpace(const QString& text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && isWhiteSpace(text[begin])) ++begin;
-    while (end > begin && isWhiteSpace(text[end - 1])) --end;
+    while (begin < end && isWhiteSpace(text[begin]))
+        ++begin;
+    while (end > begin && isWhiteSpace(text[end - 1]))
+        --end;
     return text.mid(begin, end - begin);
 }
 
-AddNameDialog* AddNameDialog::open(QWidget* from, const QString& phoneNumber,
-                                   const AppTheme& theme, Send send) {
+AddNameDialog* AddNameDialog::open(QWidget* from, const QString& phoneNumber, const AppTheme& theme,
+                                   Send send) {
     auto* dialog = new AddNameDialog(from->window(), phoneNumber, theme, std::move(send));
     dialog->show();
     dialog->raise();
@@ -46,8 +48,7 @@ AddNameDialog* AddNameDialog::open(QWidget* from, const QString& phoneNumber,
     return dialog;
 }
 
-AddNameDialog::AddNameDialog(QWidget* window, QString phoneNumber, const AppTheme& theme,
-                             Send send)
+AddNameDialog::AddNameDialog(QWidget* window, QString phoneNumber, const AppTheme& theme, Send send)
     : QWidget(window), _phoneNumber(std::move(phoneNumber)), _send(std::move(send)) {
     setObjectName(QStringLiteral("addNameDialog"));
     setAccessibleName(QStringLiteral("Add Contact Name"));
@@ -81,9 +82,10 @@ QWidget* AddNameDialog::_buildCard(const AppTheme& theme) {
     column->addSpacing(16);
 
     const QString fieldStyle =
-        QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
-                       " border-radius: 4px; padding: 8px; }"
-                       "QLineEdit:focus { border: 2px solid %4; padding: 7px; }")
+        QStringLiteral(
+            "QLineEdit { background: %1; color: %2; border: 1px solid %3;"
+            " border-radius: 4px; padding: 8px; }"
+            "QLineEdit:focus { border: 2px solid %4; padding: 7px; }")
             .arg(colourText(theme.surface()), colourText(theme.textPrimary()),
                  colourText(theme.border()), colourText(theme.accent()));
     const auto field = [&](const QString& objectName, const QString& label, const QString& hint) {
@@ -99,8 +101,8 @@ QWidget* AddNameDialog::_buildCard(const AppTheme& theme) {
         column->addWidget(edit);
         return edit;
     };
-    _name = field(QStringLiteral("nameField"), QStringLiteral("Name *"),
-                  QStringLiteral("Jane Smith"));
+    _name =
+        field(QStringLiteral("nameField"), QStringLiteral("Name *"), QStringLiteral("Jane Smith"));
     column->addSpacing(12);
     _company = field(QStringLiteral("companyField"), QStringLiteral("Company"),
                      QStringLiteral("Acme Inc (optional)"));
@@ -115,9 +117,10 @@ QWidget* AddNameDialog::_buildCard(const AppTheme& theme) {
     _cancel->setObjectName(QStringLiteral("cancelButton"));
     _cancel->setCursor(Qt::PointingHandCursor);
     _cancel->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
-                       " border-radius: 18px; min-height: 20px; padding: 8px 12px; font-weight: 600; }"
-                       "QPushButton:hover, QPushButton:focus { background: %2; }")
+        QStringLiteral(
+            "QPushButton { color: %1; background: transparent; border: none;"
+            " border-radius: 18px; min-height: 20px; padding: 8px 12px; font-weight: 600; }"
+            "QPushButton:hover, QPushButton:focus { background: %2; }")
             .arg(colourText(theme.accent()), colourText(QColor(128, 128, 128, 40))));
     connect(_cancel, &QPushButton::clicked, this, &AddNameDialog::_close);
     actions->addWidget(_cancel);
@@ -125,9 +128,10 @@ QWidget* AddNameDialog::_buildCard(const AppTheme& theme) {
     _saveButton->setObjectName(QStringLiteral("saveButton"));
     _saveButton->setCursor(Qt::PointingHandCursor);
     _saveButton->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; background: %2; border: none;"
-                       " border-radius: 18px; min-height: 20px; padding: 8px 24px; font-weight: 600; }"
-                       "QPushButton:focus { border: 2px solid %3; }")
+        QStringLiteral(
+            "QPushButton { color: %1; background: %2; border: none;"
+            " border-radius: 18px; min-height: 20px; padding: 8px 24px; font-weight: 600; }"
+            "QPushButton:focus { border: 2px solid %3; }")
             .arg(colourText(QColor(Qt::white)), colourText(theme.accent()),
                  colourText(theme.textPrimary())));
     connect(_saveButton, &QPushButton::clicked, this, &AddNameDialog::_save);

@@ -77,8 +77,7 @@ CopyableField::CopyableField(bool isSmall, QWidget* parent) : QWidget(parent), _
             [this] { QGuiApplication::clipboard()->setText(_textToCopy); });
 }
 
-void CopyableField::present(const QString& text, const QString& textToCopy,
-                            const AppTheme& theme) {
+void CopyableField::present(const QString& text, const QString& textToCopy, const AppTheme& theme) {
     _textToCopy = textToCopy;
     _text->setText(text);
     _text->setTextStyle(_isSmall ? restyled(theme.tertiaryText(), 12) : theme.secondaryText());
@@ -96,15 +95,18 @@ CallerPopup::CallerPopup(CardBuilders cards, QWidget* parent)
     _header = new WindowHeader(16, _buildTitleGroup(), this);
     _header->setObjectName(QStringLiteral("popupHeader"));
     _header->onDragStarted = [this] {
-        if (onDragStarted) onDragStarted();
+        if (onDragStarted)
+            onDragStarted();
     };
     _header->addButton(QStringLiteral("minimizeButton"), MaterialIcons::remove,
                        QStringLiteral("Minimize"), [this] {
-                           if (onMinimize) onMinimize();
+                           if (onMinimize)
+                               onMinimize();
                        });
     _header->addButton(QStringLiteral("dismissButton"), MaterialIcons::close,
                        QStringLiteral("Dismiss"), [this] {
-                           if (onDismiss) onDismiss();
+                           if (onDismiss)
+                               onDismiss();
                        });
     column->addWidget(_header);
     column->addWidget(_buildTagBanner());
@@ -185,7 +187,8 @@ QWidget* CallerPopup::_buildErrorView() {
     _retry->setFlat(true);
     _retry->setCursor(Qt::PointingHandCursor);
     connect(_retry, &QPushButton::clicked, this, [this] {
-        if (onRetry) onRetry();
+        if (onRetry)
+            onRetry();
     });
     column->addWidget(_retry, 0, Qt::AlignHCenter);
     column->addStretch(1);
@@ -223,7 +226,8 @@ QWidget* CallerPopup::_buildCustomerBlock() {
     _customerBlock = new TapArea(Qt::gray, 12);
     _customerBlock->setObjectName(QStringLiteral("customerBlock"));
     connect(_customerBlock, &TapArea::clicked, this, [this] {
-        if (_customerUrl && onOpenUrl) onOpenUrl(*_customerUrl);
+        if (_customerUrl && onOpenUrl)
+            onOpenUrl(*_customerUrl);
     });
     auto* row = new QHBoxLayout(_customerBlock);
     row->setContentsMargins(4, 4, 4, 4);
@@ -256,7 +260,8 @@ QWidget* CallerPopup::_buildCustomerBlock() {
     _addName->setIconSize(QSize(14, 14));
     _addName->setCursor(Qt::PointingHandCursor);
     connect(_addName, &QToolButton::clicked, this, [this] {
-        if (onAddName) onAddName(_phoneNumber, _addName);
+        if (onAddName)
+            onAddName(_phoneNumber, _addName);
     });
     _addNameRow = padded(_addName, 0, 4, 0, 0);
     details->addWidget(_addNameRow);
@@ -286,8 +291,8 @@ QWidget* CallerPopup::_buildSectionHeader(const QString& title, char32_t icon,
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 4);
     row->setSpacing(0);
-    row->addWidget(new MaterialIcon(icon, 16, theme.textSecondary(),
-                                    MaterialIcon::Mirroring::never, header));
+    row->addWidget(
+        new MaterialIcon(icon, 16, theme.textSecondary(), MaterialIcon::Mirroring::never, header));
     row->addSpacing(8);
     row->addWidget(new TextLabel(title, restyled(theme.bodyText(), 13, 600), header));
     row->addStretch(1);
@@ -300,8 +305,8 @@ QWidget* CallerPopup::_buildStatItem(char32_t icon, const QString& value, const 
     auto* column = bareColumn(item);
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
-    row->addWidget(new MaterialIcon(icon, 12, theme.textTertiary(),
-                                    MaterialIcon::Mirroring::never, item));
+    row->addWidget(
+        new MaterialIcon(icon, 12, theme.textTertiary(), MaterialIcon::Mirroring::never, item));
     row->addSpacing(4);
     auto* valueText = new TextLabel(value, restyled(theme.bodyText(), 13, 600), item);
     valueText->setObjectName(QStringLiteral("statValue"));
@@ -379,15 +384,15 @@ void CallerPopup::present(const PopupView& view, const AppTheme& theme) {
     retryPalette.setColor(QPalette::ButtonText, theme.accent());
     _retry->setPalette(retryPalette);
     switch (view.content) {
-    case PopupView::Content::loading:
-        _content->setCurrentWidget(_loading);
-        break;
-    case PopupView::Content::error:
-        _content->setCurrentWidget(_error);
-        break;
-    case PopupView::Content::context:
-        _content->setCurrentWidget(_context);
-        break;
+        case PopupView::Content::loading:
+            _content->setCurrentWidget(_loading);
+            break;
+        case PopupView::Content::error:
+            _content->setCurrentWidget(_error);
+            break;
+        case PopupView::Content::context:
+            _content->setCurrentWidget(_context);
+            break;
     }
 
     _presentCustomer(view, theme);
@@ -422,8 +427,9 @@ void CallerPopup::_presentCustomer(const PopupView& view, const AppTheme& theme)
     QFont addNameFont = _addName->font();
     addNameFont.setPixelSize(12);
     _addName->setFont(addNameFont);
-    _addName->setStyleSheet(QStringLiteral("QToolButton { color: %1; padding: 0 8px; border: none; }")
-                                .arg(theme.accent().name(QColor::HexArgb)));
+    _addName->setStyleSheet(
+        QStringLiteral("QToolButton { color: %1; padding: 0 8px; border: none; }")
+            .arg(theme.accent().name(QColor::HexArgb)));
 
     _phone->present(view.formattedPhone, view.phoneNumber, theme);
     _emailRow->setVisible(view.email.has_value());

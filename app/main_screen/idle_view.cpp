@@ -33,15 +33,18 @@ IdleView::IdleView(QWidget* parent) : QWidget(parent) {
     _header = new WindowHeader(4, _buildStatusGroup(), this);
     _header->setObjectName(QStringLiteral("idleHeader"));
     _header->onDragStarted = [this] {
-        if (onDragStarted) onDragStarted();
+        if (onDragStarted)
+            onDragStarted();
     };
     _header->addButton(QStringLiteral("minimizeButton"), MaterialIcons::remove,
                        QStringLiteral("Minimize"), [this] {
-                           if (onMinimize) onMinimize();
+                           if (onMinimize)
+                               onMinimize();
                        });
     _header->addButton(QStringLiteral("closeToTrayButton"), MaterialIcons::close,
                        QStringLiteral("Close to tray"), [this] {
-                           if (onCloseToTray) onCloseToTray();
+                           if (onCloseToTray)
+                               onCloseToTray();
                        });
     column->addWidget(_header);
 
@@ -73,7 +76,8 @@ QWidget* IdleView::_buildStatusGroup() {
     _statusGroup = new TapArea(Qt::gray, 8, centre);
     _statusGroup->setObjectName(QStringLiteral("statusGroup"));
     connect(_statusGroup, &TapArea::clicked, this, [this] {
-        if (_canReconnect && onReconnect) onReconnect();
+        if (_canReconnect && onReconnect)
+            onReconnect();
     });
     auto* row = new QHBoxLayout(_statusGroup);
     row->setContentsMargins(0, 0, 0, 0);
@@ -189,7 +193,8 @@ QWidget* IdleView::_buildHistoryItem(const CallHistoryEntry& entry, const Histor
     item->setAccessibleName(row.name + QStringLiteral(", ") + row.phone + QStringLiteral(", ") +
                             row.timeAgo);
     connect(item, &TapArea::clicked, this, [this, entry] {
-        if (onHistoryEntry) onHistoryEntry(entry);
+        if (onHistoryEntry)
+            onHistoryEntry(entry);
     });
     auto* layout = new QHBoxLayout(item);
     layout->setContentsMargins(16, 12, 16, 12);
@@ -198,8 +203,8 @@ QWidget* IdleView::_buildHistoryItem(const CallHistoryEntry& entry, const Histor
     auto* avatar = new Avatar(kAvatarSize, kAvatarSize / 2.0, item);
     avatar->setObjectName(QStringLiteral("historyAvatar"));
     if (row.initial) {
-        avatar->showInitial(*row.initial, theme.avatar(),
-                            restyled(theme.bodyText(), 18, 600).font, white());
+        avatar->showInitial(*row.initial, theme.avatar(), restyled(theme.bodyText(), 18, 600).font,
+                            white());
     } else {
         avatar->showIcon(MaterialIcons::personOutline, 22, theme.textTertiary(), theme.surface(),
                          theme.border());

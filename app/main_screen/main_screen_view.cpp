@@ -38,7 +38,8 @@ MainScreen::MainScreen(AppState& state, Platform platform, QWidget* parent)
     _pages->addWidget(_buildPopup());
     // The state's listener list may outlive this screen within one round of notifications.
     _listenerId = _state.addListener([self = QPointer(this)] {
-        if (self) self->_build();
+        if (self)
+            self->_build();
     });
     connect(&_platform.appearance, &PlatformAppearance::changed, this, &MainScreen::_build);
     _build();
@@ -99,12 +100,11 @@ CallerPopup* MainScreen::_buildPopup() {
 }
 
 void MainScreen::_showAddNameDialog(QWidget* from, AppState& state, const QString& phoneNumber) {
-    AddNameDialog::open(from, phoneNumber, state.getTheme(),
-                        [&state](const QString& number, const QString& name,
-                                 const QString& company) {
-                            startDetached(quickAdd(state, number, name, company),
-                                          QStringLiteral("Add Name"));
-                        });
+    AddNameDialog::open(
+        from, phoneNumber, state.getTheme(),
+        [&state](const QString& number, const QString& name, const QString& company) {
+            startDetached(quickAdd(state, number, name, company), QStringLiteral("Add Name"));
+        });
 }
 
 void MainScreen::_openUrl(const QString& url) {

@@ -45,13 +45,13 @@ std::optional<QString> initialOf(const QString& name) {
 
 StatusView statusViewOf(ConnectionStatus status, const QString& extension) {
     switch (status) {
-    case ConnectionStatus::connected:
-        return {AppTheme::green(), QStringLiteral("Connected to #") + extension, false};
-    case ConnectionStatus::reconnecting:
-        return {AppTheme::amber(), QStringLiteral("Reconnecting..."), true};
-    case ConnectionStatus::connecting:
-    case ConnectionStatus::disconnected:
-        break;
+        case ConnectionStatus::connected:
+            return {AppTheme::green(), QStringLiteral("Connected to #") + extension, false};
+        case ConnectionStatus::reconnecting:
+            return {AppTheme::amber(), QStringLiteral("Reconnecting..."), true};
+        case ConnectionStatus::connecting:
+        case ConnectionStatus::disconnected:
+            break;
     }
     return {AppTheme::red(), QStringLiteral("Disconnected"), true};
 }

@@ -36,9 +36,10 @@ QToolButton* WindowHeader::addButton(const QString& objectName, char32_t icon,
     button->setAutoRaise(true);
     button->setMinimumSize(kButtonSize, kButtonSize);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton { padding: 0; border: none; }"
-                                         "QToolButton:hover { background: rgba(128,128,128,0.12);"
-                                         " border-radius: 16px; }"));
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { padding: 0; border: none; }"
+                       "QToolButton:hover { background: rgba(128,128,128,0.12);"
+                       " border-radius: 16px; }"));
     setToolTipAndName(button, toolTip);
     connect(button, &QToolButton::clicked, this, [onClick = std::move(onClick)] { onClick(); });
     static_cast<QHBoxLayout*>(layout())->addWidget(button);

@@ -24,8 +24,8 @@ DateTime minutesAgo(qint64 minutes) {
 
 IncomingCall call(std::optional<QString> tagName = std::nullopt,
                   std::optional<QString> tagColor = std::nullopt) {
-    return IncomingCall("0298765432", minutesAgo(0), std::nullopt, std::nullopt,
-                        std::move(tagName), std::move(tagColor));
+    return IncomingCall("0298765432", minutesAgo(0), std::nullopt, std::nullopt, std::move(tagName),
+                        std::move(tagColor));
 }
 
 CallerContext fullContext() {
@@ -46,10 +46,10 @@ CallerContext fullContext() {
         CallSummary(4, minutesAgo(60 * 24 * 20), "Not shown: only three calls are.", std::nullopt,
                     0.0, std::nullopt),
     };
-    return CallerContext("0298765432",
-                         Customer("Ada Lovelace", "ada@example.com", "https://shop.example/c/7",
-                                  2450.0, 12),
-                         orders, calls, CallStats(7, minutesAgo(60 * 3), "Mia", 0.35));
+    return CallerContext(
+        "0298765432",
+        Customer("Ada Lovelace", "ada@example.com", "https://shop.example/c/7", 2450.0, 12), orders,
+        calls, CallStats(7, minutesAgo(60 * 3), "Mia", 0.35));
 }
 
 CallerContext unknownCaller() {
@@ -93,14 +93,18 @@ GalleryScene windowScene(const char* name, std::function<QWidget*(const AppTheme
 }  // namespace
 
 const GalleryScenes mainScreenScenes{
-    windowScene("idle_connected_history",
-                [](const AppTheme& t) { return idle(ConnectionStatus::connected, someHistory(), t); }),
+    windowScene(
+        "idle_connected_history",
+        [](const AppTheme& t) { return idle(ConnectionStatus::connected, someHistory(), t); }),
     windowScene("idle_disconnected_empty",
                 [](const AppTheme& t) { return idle(ConnectionStatus::disconnected, {}, t); }),
-    windowScene("idle_reconnecting",
-                [](const AppTheme& t) { return idle(ConnectionStatus::reconnecting, someHistory(), t); }),
+    windowScene(
+        "idle_reconnecting",
+        [](const AppTheme& t) { return idle(ConnectionStatus::reconnecting, someHistory(), t); }),
     windowScene("popup_loading",
-                [](const AppTheme& t) { return popup({call(), std::nullopt, true, {}}, t); }),
+                [](const AppTheme& t) {
+                    return popup({call(), std::nullopt, true, {}}, t);
+                }),
     windowScene("popup_error_with_context",
                 [](const AppTheme& t) {
                     return popup({call(), fullContext(), false,
@@ -114,16 +118,32 @@ const GalleryScenes mainScreenScenes{
                                  t);
                 }),
     windowScene("popup_no_context",
-                [](const AppTheme& t) { return popup({call(), std::nullopt, false, {}}, t); }),
+                [](const AppTheme& t) {
+                    return popup({call(), std::nullopt, false, {}}, t);
+                }),
     windowScene("popup_unknown_caller",
-                [](const AppTheme& t) { return popup({call(), unknownCaller(), false, {}}, t); }),
-    windowScene("popup_customer",
-                [](const AppTheme& t) { return popup({call(QString("vip"), QString("#22c55e")), fullContext(), false, {}}, t); }),
+                [](const AppTheme& t) {
+                    return popup({call(), unknownCaller(), false, {}}, t);
+                }),
+    windowScene(
+        "popup_customer",
+        [](const AppTheme& t) {
+            return popup({call(QString("vip"), QString("#22c55e")), fullContext(), false, {}}, t);
+        }),
     windowScene("popup_tag_default_colour",
-                [](const AppTheme& t) { return popup({call(QString("Stammkunde")), unknownCaller(), false, {}}, t); }),
+                [](const AppTheme& t) {
+                    return popup({call(QString("Stammkunde")), unknownCaller(), false, {}}, t);
+                }),
     windowScene("popup_tag_transparent",
-                [](const AppTheme& t) { return popup({call(QString("abc colour"), QString("abc")), unknownCaller(), false, {}}, t); }),
-    windowScene("popup_tag_empty",
-                [](const AppTheme& t) { return popup({call(QString(""), QString("#8022c55e")), unknownCaller(), false, {}}, t); }),
+                [](const AppTheme& t) {
+                    return popup(
+                        {call(QString("abc colour"), QString("abc")), unknownCaller(), false, {}},
+                        t);
+                }),
+    windowScene(
+        "popup_tag_empty",
+        [](const AppTheme& t) {
+            return popup({call(QString(""), QString("#8022c55e")), unknownCaller(), false, {}}, t);
+        }),
     windowScene("add_name_dialog", dialogOverPopup),
 };

@@ -12,6 +12,7 @@
 namespace {
 
 TEST(Trimming, RemovesUnicodeWhiteSpaceAndTheByteOrderMarkAtBothEnds) {
+    // clang-format off
     const struct {
         const char16_t* text;
         const char16_t* trimmed;
@@ -22,6 +23,7 @@ TEST(Trimming, RemovesUnicodeWhiteSpaceAndTheByteOrderMarkAtBothEnds) {
         {u"\uFEFF \u00A0\t", u""},
         {u"A\uFEFFda", u"A\uFEFFda"},  // inside, nothing is removed
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(trimmedWhiteSpace(QString::fromUtf16(c.text)), QString::fromUtf16(c.trimmed));
     }
@@ -40,11 +42,11 @@ protected:
     ~AddNameDialogTest() override { AddNameDialog::fadeMilliseconds = 150; }
 
     AddNameDialog* open(const QString& number = "0298765432") {
-        dialog = AddNameDialog::open(anchor, number, lightTheme(),
-                                     [this](const QString& n, const QString& name,
-                                            const QString& company) {
-                                         sent.append(QStringList{n, name, company});
-                                     });
+        dialog = AddNameDialog::open(
+            anchor, number, lightTheme(),
+            [this](const QString& n, const QString& name, const QString& company) {
+                sent.append(QStringList{n, name, company});
+            });
         QApplication::processEvents();
         return dialog;
     }
@@ -81,7 +83,8 @@ TEST_F(AddNameDialogTest, SaveSendsTheTrimmedTextsWithTheNumberAndCloses) {
     type("nameField", "  Ada  Lovelace\uFEFF ");
     type("companyField", "\u3000Analytical Engines Ltd \t");
     QTest::mouseClick(child(dialog.data(), "saveButton"), Qt::LeftButton);
-    EXPECT_EQ(sent, (QList<QStringList>{{"+61 2 9876 5432", "Ada  Lovelace", "Analytical Engines Ltd"}}));
+    EXPECT_EQ(sent,
+              (QList<QStringList>{{"+61 2 9876 5432", "Ada  Lovelace", "Analytical Engines Ltd"}}));
     EXPECT_FALSE(isOpen());
 
     open();
@@ -103,11 +106,13 @@ TEST_F(AddNameDialogTest, EnterInTheCompanyFieldDoesNotSave) {
 }
 
 TEST_F(AddNameDialogTest, TheBarrierCancelAndEscapeCloseWithoutSending) {
+    // clang-format off
     const std::function<void()> closers[] = {
         [&] { QTest::mouseClick(dialog.data(), Qt::LeftButton, {}, QPoint(5, 5)); },
         [&] { QTest::mouseClick(child(dialog.data(), "cancelButton"), Qt::LeftButton); },
         [&] { QTest::keyClick(field("nameField"), Qt::Key_Escape); },
     };
+    // clang-format on
     for (const auto& close : closers) {
         open();
         type("nameField", "Ada");

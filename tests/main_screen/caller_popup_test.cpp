@@ -1,11 +1,11 @@
 #include "app/main_screen/caller_popup.h"
 
 #include "app/widgets/accessible_name.h"
+#include "app/widgets/avatar.h"
+#include "app/widgets/filled_box.h"
 #include "app/widgets/material_icon.h"
 #include "app/widgets/tap_area.h"
 #include "app/widgets/text_label.h"
-#include "app/widgets/avatar.h"
-#include "app/widgets/filled_box.h"
 #include "tests/main_screen/screen_test_helpers.h"
 #include "tests/support/qt_printers.h"
 
@@ -26,19 +26,18 @@ protected:
         QPalette page = window.palette();
         page.setColor(QPalette::Window, theme.background());
         window.setPalette(page);
-        popup = new CallerPopup(
-            {[this](const Order& order, const AppTheme&) {
-                 auto* card = new QWidget;
-                 card->setObjectName("orderCard");
-                 cardsBuilt.append(order.incrementId());
-                 return card;
-             },
-             [](const CallSummary&, const AppTheme&) {
-                 auto* card = new QWidget;
-                 card->setObjectName("callCard");
-                 return card;
-             }},
-            &window);
+        popup = new CallerPopup({[this](const Order& order, const AppTheme&) {
+                                     auto* card = new QWidget;
+                                     card->setObjectName("orderCard");
+                                     cardsBuilt.append(order.incrementId());
+                                     return card;
+                                 },
+                                 [](const CallSummary&, const AppTheme&) {
+                                     auto* card = new QWidget;
+                                     card->setObjectName("callCard");
+                                     return card;
+                                 }},
+                                &window);
         popup->resize(window.size());
         popup->onOpenUrl = [this](const QString& url) { opened.append(url); };
         window.show();
@@ -72,6 +71,7 @@ protected:
 
 TEST_F(CallerPopupTest, ShowsOneContentViewAndTheStatsBarByState) {
     const auto call = callFrom("0298765432");
+    // clang-format off
     const struct {
         const char* name;
         PopupState state;
@@ -102,15 +102,14 @@ TEST_F(CallerPopupTest, ShowsOneContentViewAndTheStatsBarByState) {
         {"five orders and four calls", {call, contextWith(kFullCustomer, 5, 4), false, {}},
          "contextView", true, false, true, true, true, "ada Lovelace", 2, 3},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         present(c.state);
         for (const char* view : {"loadingView", "errorView", "contextView"}) {
             EXPECT_EQ(shown(view), std::string(view) == c.view) << view;
         }
-        EXPECT_EQ(popup->findChild<QWidget*>("statsBar") != nullptr &&
-                      shown("statsBar"),
-                  c.stats);
+        EXPECT_EQ(popup->findChild<QWidget*>("statsBar") != nullptr && shown("statsBar"), c.stats);
         EXPECT_EQ(inContext("addNameButton"), c.addName);
         EXPECT_EQ(inContext("emailField"), c.email);
         EXPECT_EQ(inContext("spendChip"), c.spend);
@@ -128,8 +127,7 @@ TEST_F(CallerPopupTest, ShowsTheTextsOfTheCall) {
     EXPECT_EQ(child<Avatar>(popup, "customerAvatar")->initial(), "A");
     EXPECT_EQ(child<QLabel>(child(popup, "phoneField"), "text")->text(), "0298 765 432");
     EXPECT_EQ(child<QLabel>(child(popup, "emailField"), "text")->text(), "ada@example.com");
-    EXPECT_EQ(child<QLabel>(child(popup, "spendChip"), nullptr)->text(),
-              "12 orders · $1250 total");
+    EXPECT_EQ(child<QLabel>(child(popup, "spendChip"), nullptr)->text(), "12 orders · $1250 total");
     EXPECT_EQ(child<QLabel>(child(popup, "callsStat"), "statValue")->text(), "3");
     EXPECT_EQ(child<QLabel>(child(popup, "agentStat"), "statValue")->text(), "Mia");
     EXPECT_EQ(text("popupTitle"), "Incoming Call");
@@ -143,7 +141,9 @@ TEST_F(CallerPopupTest, ShowsTheTextsOfTheCall) {
 
 TEST_F(CallerPopupTest, ServerTextsAreNeverMarkup) {
     present({callFrom("<b>1</b>", QString("<i>vip</i>")),
-             contextWith(Customer("<img src=x>Eve", "<a href=x>e</a>")), false, {}});
+             contextWith(Customer("<img src=x>Eve", "<a href=x>e</a>")),
+             false,
+             {}});
     for (const char* name : {"customerName", "tagText"}) {
         EXPECT_EQ(child<QLabel>(popup, name)->textFormat(), Qt::PlainText) << name;
     }
@@ -152,6 +152,7 @@ TEST_F(CallerPopupTest, ServerTextsAreNeverMarkup) {
 }
 
 TEST_F(CallerPopupTest, TagBannerColours) {
+    // clang-format off
     const struct {
         std::optional<QString> tag;
         std::optional<QString> colour;
@@ -166,11 +167,13 @@ TEST_F(CallerPopupTest, TagBannerColours) {
         {QString("vip"), QString("green"), true, 0xFF6B7280},
         {QString(""), QString("#22c55e"), true, 0xFF22C55E},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.colour.value_or("none").toStdString());
         present({callFrom("1", c.tag, c.colour), {}, true, {}});
         ASSERT_EQ(shown("tagBanner"), c.banner);
-        if (!c.banner) continue;
+        if (!c.banner)
+            continue;
         EXPECT_EQ(text("tagText"), c.tag->toUpper());
         auto* banner = child(popup, "tagBanner");
         EXPECT_GT(banner->height(), 16);  // an empty tag keeps its line box
@@ -208,9 +211,10 @@ TEST_F(CallerPopupTest, TheCustomerBlockOpensThePageOnlyWhenThereIsOne) {
     QTest::mouseClick(child(popup, "customerBlock"), Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(opened, QStringList{"https://shop.example/c/7"});
 
-    for (const PopupState& state : {PopupState{callFrom("1"), contextWith(Customer("bo")), false, {}},
-                                    PopupState{callFrom("1"), contextWith(std::nullopt), false, {}},
-                                    PopupState{callFrom("1"), {}, false, {}}}) {
+    for (const PopupState& state :
+         {PopupState{callFrom("1"), contextWith(Customer("bo")), false, {}},
+          PopupState{callFrom("1"), contextWith(std::nullopt), false, {}},
+          PopupState{callFrom("1"), {}, false, {}}}) {
         present(state);
         QTest::mouseClick(child(popup, "customerBlock"), Qt::LeftButton, {}, QPoint(10, 10));
     }

@@ -1,11 +1,11 @@
 #include "app/main_screen/idle_view.h"
 
 #include "app/widgets/accessible_name.h"
+#include "app/widgets/avatar.h"
 #include "app/widgets/material_icon.h"
+#include "app/widgets/status_dot.h"
 #include "app/widgets/tap_area.h"
 #include "app/widgets/text_label.h"
-#include "app/widgets/avatar.h"
-#include "app/widgets/status_dot.h"
 #include "tests/main_screen/screen_test_helpers.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/qt_printers.h"
@@ -38,9 +38,9 @@ protected:
 
     CallHistoryEntry entry(const QString& number, std::optional<QString> customer = std::nullopt,
                            std::optional<QString> caller = std::nullopt) const {
-        return CallHistoryEntry(number, caller,
-                                DateTime::fromMicrosSinceEpoch(clock.nowMicros() - 120'000'000, false),
-                                customer);
+        return CallHistoryEntry(
+            number, caller, DateTime::fromMicrosSinceEpoch(clock.nowMicros() - 120'000'000, false),
+            customer);
     }
 
     QList<QWidget*> rows() { return view.findChildren<QWidget*>("historyRow"); }
@@ -52,6 +52,7 @@ protected:
 };
 
 TEST_F(IdleViewTest, StatusFollowsTheConnectionAndReconnectsOnlyWhenNotConnected) {
+    // clang-format off
     const struct {
         ConnectionStatus status;
         QColor dot;
@@ -63,6 +64,7 @@ TEST_F(IdleViewTest, StatusFollowsTheConnectionAndReconnectsOnlyWhenNotConnected
         {ConnectionStatus::connecting, AppTheme::red(), "Disconnected", true},
         {ConnectionStatus::disconnected, AppTheme::red(), "Disconnected", true},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         actions.clear();
@@ -95,8 +97,8 @@ TEST_F(IdleViewTest, WaitsForCallsUntilThereIsHistory) {
 
 TEST_F(IdleViewTest, HistoryRowsShowTheCallerAndBothAvatarForms) {
     present(ConnectionStatus::connected,
-            {entry("0298765432", QString("zoë Quinn")), entry("111", QString(""), QString("Caller")),
-             entry("222")});
+            {entry("0298765432", QString("zoë Quinn")),
+             entry("111", QString(""), QString("Caller")), entry("222")});
     const QList<QWidget*> shown = rows();
     ASSERT_EQ(shown.size(), 3);
 
@@ -124,7 +126,8 @@ TEST_F(IdleViewTest, HistoryRowsShowTheCallerAndBothAvatarForms) {
 
 TEST_F(IdleViewTest, ANotificationKeepsTheListAndItsScrollPosition) {
     QList<CallHistoryEntry> history;
-    for (int i = 0; i < 30; ++i) history.append(entry(QString::number(1000 + i)));
+    for (int i = 0; i < 30; ++i)
+        history.append(entry(QString::number(1000 + i)));
     present(ConnectionStatus::connected, history);
     QWidget* first = rows().value(0);
     auto* bar = child<QScrollArea>(&view, "historyList")->verticalScrollBar();

@@ -68,7 +68,8 @@ TEST_F(MainScreenTest, RetryFetchesAgainThroughTheState) {
     sendCall("0298765432");
     ASSERT_TRUE(waitForLookupEnd());
     ASSERT_TRUE(shown("errorView"));
-    EXPECT_EQ(text("errorText"), "ContextApiException: API error: Internal Server Error (status: 500)");
+    EXPECT_EQ(text("errorText"),
+              "ContextApiException: API error: Internal Server Error (status: 500)");
 
     knowCaller("0298765432", "Ann Smith");
     click("retryButton");
@@ -77,8 +78,9 @@ TEST_F(MainScreenTest, RetryFetchesAgainThroughTheState) {
 }
 
 TEST_F(MainScreenTest, AHistoryRowShowsThatCall) {
-    putFile(directories.supportPath + "/call_history.json",
-            R"([{"phone_number": "0311111111", "caller_name": "Bo", "timestamp": "2023-11-14T22:00:00.000",
+    putFile(
+        directories.supportPath + "/call_history.json",
+        R"([{"phone_number": "0311111111", "caller_name": "Bo", "timestamp": "2023-11-14T22:00:00.000",
                  "customer_name": "Bo Jones", "customer_url": "https://shop.example/c/9",
                  "orders": [], "calls": []}])");
     start(std::nullopt);
@@ -142,7 +144,8 @@ TEST_F(MainScreenTest, AClickOnTheStatusReconnectsWhileNotConnected) {
     start(config);
     showScreen();
     ASSERT_TRUE(waitUntil([&] { return !state->isConnected() && text("statusText") != ""; }));
-    ASSERT_TRUE(waitUntil([&] { return state->connectionStatus() != ConnectionStatus::connecting; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return state->connectionStatus() != ConnectionStatus::connecting; }));
     const int attempts = log.linesStartingWith("[WS] Connecting to: ").size();
     click("statusGroup");
     EXPECT_EQ(log.linesStartingWith("[WS] Connecting to: ").size(), attempts + 1);

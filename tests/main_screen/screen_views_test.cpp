@@ -11,6 +11,7 @@ namespace {
 // ---- Tag colours ----------------------------------------------------------------------------
 
 TEST(TagColour, FollowsTheHashAndDigitRules) {
+    // clang-format off
     const struct {
         const char* text;
         QRgb colour;
@@ -32,6 +33,7 @@ TEST(TagColour, FollowsTheHashAndDigitRules) {
         {"-22c55e", kDefaultTagColor},
         {" 22c55e", kDefaultTagColor},
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(parseHexColor(QString::fromUtf8(c.text)).rgba(), c.colour) << c.text;
     }
@@ -66,6 +68,7 @@ const Customer kFullCustomer("ada Lovelace", "ada@example.com", "https://shop.ex
 TEST(PopupView, ShowsWhatTheStateHolds) {
     using Content = PopupView::Content;
     const auto call = callFrom("0298765432");
+    // clang-format off
     const struct {
         const char* name;
         PopupState state;
@@ -104,6 +107,7 @@ TEST(PopupView, ShowsWhatTheStateHolds) {
         {"no call offers no name", {{}, {}, false, {}}, Content::context, "U", "Unknown Caller",
          false, false, false, false, false, 0, 0},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const PopupView view = popupViewOf(c.state);
@@ -142,6 +146,7 @@ TEST(PopupView, CustomerDetailsAndStatisticsTexts) {
 }
 
 TEST(PopupView, TagBanner) {
+    // clang-format off
     const struct {
         std::optional<QString> name;
         std::optional<QString> colour;
@@ -154,6 +159,7 @@ TEST(PopupView, TagBanner) {
         {QString("Stammkunde ß"), QString("#8022c55e"), QString("STAMMKUNDE SS"), 0x8022C55E},
         {QString("x"), QString("teal"), QString("X"), kDefaultTagColor},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const PopupView view = popupViewOf({callFrom("1", c.name, c.colour), {}, false, {}});
         EXPECT_EQ(view.tagText, c.text);
@@ -173,6 +179,7 @@ TEST(Initial, IsTheWholeFirstCharacterInUpperCase) {
 // ---- The idle view ------------------------------------------------------------------------
 
 TEST(StatusView, FollowsTheConnection) {
+    // clang-format off
     const struct {
         ConnectionStatus status;
         QColor dot;
@@ -184,6 +191,7 @@ TEST(StatusView, FollowsTheConnection) {
         {ConnectionStatus::connecting, AppTheme::red(), "Disconnected", true},
         {ConnectionStatus::disconnected, AppTheme::red(), "Disconnected", true},
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(statusViewOf(c.status, "101"), (StatusView{c.dot, c.text, c.reconnects}))
             << c.text;
@@ -194,6 +202,7 @@ TEST(HistoryRowView, AvatarFormsAndTexts) {
     FakeClock clock;
     const DateTime fiveMinutesAgo =
         DateTime::fromMicrosSinceEpoch(clock.nowMicros() - 5 * 60'000'000LL, false);
+    // clang-format off
     const struct {
         std::optional<QString> customer;
         std::optional<QString> caller;
@@ -205,6 +214,7 @@ TEST(HistoryRowView, AvatarFormsAndTexts) {
         {std::nullopt, QString("Caller"), std::nullopt, "Caller"},
         {std::nullopt, std::nullopt, std::nullopt, "Unknown"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const CallHistoryEntry entry("0298765432", c.caller, fiveMinutesAgo, c.customer);
         EXPECT_EQ(historyRowViewOf(entry, clock),
