@@ -366,6 +366,10 @@ QWidget* CallerPopup::_buildStatsBar(const PopupView::Stats& stats, const AppThe
 
 // ---- Presenting ------------------------------------------------------------------------------
 
+void CallerPopup::close() {
+    _shown.reset();
+}
+
 void CallerPopup::present(const PopupView& view, const AppTheme& theme) {
     const std::pair<bool, QColor> themeKey{theme.isDark(), theme.accent()};
     const bool themeChanged = _shownTheme != themeKey;
@@ -401,6 +405,13 @@ void CallerPopup::present(const PopupView& view, const AppTheme& theme) {
     }
     if (themeChanged || !_shown || _shown->stats != view.stats) {
         _presentStats(view, theme);
+    }
+    // A caller's details come into view from their top: after loading, after an error and
+    // when the popup opens again. Other notifications keep the place the user scrolled to.
+    const bool contextComesIntoView = !_shown || (_shown->content != PopupView::Content::context &&
+                                                  view.content == PopupView::Content::context);
+    if (contextComesIntoView) {
+        _context->verticalScrollBar()->setValue(0);
     }
     _shown = view;
     _shownTheme = themeKey;

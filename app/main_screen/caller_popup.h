@@ -55,6 +55,8 @@ public:
     explicit CallerPopup(CardBuilders cards, QWidget* parent = nullptr);
 
     void present(const PopupView& view, const AppTheme& theme);
+    // The popup is no longer shown: the next present() opens it afresh.
+    void close();
 
     std::function<void()> onMinimize;
     std::function<void()> onDismiss;

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -245,6 +247,29 @@ TEST_F(CallerPopupTest, ANotificationThatChangesNoCardKeepsTheCards) {
     present({callFrom("1"), contextWith(kFullCustomer, 2, 0), false, QString("late error")});
     EXPECT_EQ(popup->findChildren<QWidget*>("orderCard").value(0), first);
     EXPECT_EQ(cardsBuilt.size(), 2);
+}
+
+TEST_F(CallerPopupTest, ACallersDetailsComeIntoViewFromTheirTop) {
+    const auto scrolledDown = [&] {
+        auto* bar = child<QScrollArea>(popup, "contextView")->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        return bar->value() > 0;
+    };
+    const PopupState full{callFrom("1"), contextWith(kFullCustomer, 5, 4), false, {}};
+    popup->resize(380, 300);
+    present(full);
+    ASSERT_TRUE(scrolledDown());
+    present(full);  // a notification that changes nothing keeps the place
+    EXPECT_GT(child<QScrollArea>(popup, "contextView")->verticalScrollBar()->value(), 0);
+
+    present({callFrom("2"), {}, true, {}});  // the next call: loading, then its details
+    present(full);
+    EXPECT_EQ(child<QScrollArea>(popup, "contextView")->verticalScrollBar()->value(), 0);
+
+    ASSERT_TRUE(scrolledDown());
+    popup->close();  // dismissed, then shown again
+    present(full);
+    EXPECT_EQ(child<QScrollArea>(popup, "contextView")->verticalScrollBar()->value(), 0);
 }
 
 }  // namespace
