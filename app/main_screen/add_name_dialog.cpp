@@ -1,6 +1,6 @@
 #include "app/main_screen/add_name_dialog.h"
 
-#include "app/widgets/filled_box.h"
+#include "app/widgets/rounded_box.h"
 #include "app/widgets/text_label.h"
 
 #include <QGraphicsOpacityEffect>
@@ -66,10 +66,9 @@ AddNameDialog::AddNameDialog(QWidget* window, QString phoneNumber, const AppThem
 }
 
 QWidget* AddNameDialog::_buildCard(const AppTheme& theme) {
-    auto* card = new FilledBox(28, this);
+    auto* card = new RoundedBox(theme.surface(), std::nullopt, 28, this);
     _card = card;
     card->setObjectName(QStringLiteral("addNameCard"));
-    card->setFill(theme.surface());
     card->setFixedWidth(kCardWidth);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(24, 24, 24, 24);

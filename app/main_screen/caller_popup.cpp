@@ -1,18 +1,18 @@
 #include "app/main_screen/caller_popup.h"
 
 #include "app/main_screen/layout_helpers.h"
-#include "app/main_screen/standins.h"
 #include "app/main_screen/window_header.h"
 #include "app/widgets/accessible_name.h"
 #include "app/widgets/avatar.h"
-#include "app/widgets/filled_box.h"
 #include "app/widgets/material_icon.h"
 #include "app/widgets/progress_spinner.h"
-#include "app/widgets/status_dot.h"
+#include "app/widgets/rounded_box.h"
+#include "app/widgets/sentiment_indicator.h"
 #include "app/widgets/tap_area.h"
 #include "app/widgets/text_label.h"
 
 #include <QClipboard>
+#include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -134,9 +134,15 @@ QWidget* CallerPopup::_buildTitleGroup() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addStretch(1);
-    auto* dot = new StatusDot(8, centre);
-    dot->setColor(AppTheme::green());
-    dot->setGlow(6);
+    auto* dot = new RoundedBox(AppTheme::green(), std::nullopt, 4, centre);
+    dot->setFixedSize(8, 8);
+    // The glow: a shadow of the dot's colour, which a graphics effect may draw beyond the
+    // dot without taking room in the row.
+    auto* glow = new QGraphicsDropShadowEffect(dot);
+    glow->setOffset(0, 0);
+    glow->setBlurRadius(6);
+    glow->setColor(withAlpha(AppTheme::green(), 0.4));
+    dot->setGraphicsEffect(glow);
     row->addWidget(dot);
     row->addSpacing(8);
     _title = new TextLabel(QStringLiteral("Incoming Call"), TextStyle{}, centre);
@@ -147,7 +153,7 @@ QWidget* CallerPopup::_buildTitleGroup() {
 }
 
 QWidget* CallerPopup::_buildTagBanner() {
-    _tagBanner = new FilledBox(0, this);
+    _tagBanner = new RoundedBox(Qt::transparent, std::nullopt, 0, this);
     _tagBanner->setObjectName(QStringLiteral("tagBanner"));
     auto* layout = new QVBoxLayout(_tagBanner);
     layout->setContentsMargins(16, 8, 16, 8);
@@ -196,15 +202,10 @@ QWidget* CallerPopup::_buildErrorView() {
 }
 
 QWidget* CallerPopup::_buildContextView() {
-    _context = new QScrollArea;
+    QVBoxLayout* column = nullptr;
+    _context = verticalScrollArea(16, 16, &column);
     _context->setObjectName(QStringLiteral("contextView"));
-    _context->setWidgetResizable(true);
-    _context->setFrameShape(QFrame::NoFrame);
-    _context->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(0);
+    QWidget* page = _context->widget();
     column->addWidget(_buildCustomerBlock());
     column->addSpacing(24);
     _orders = new QWidget(page);
@@ -216,9 +217,6 @@ QWidget* CallerPopup::_buildContextView() {
     bareColumn(_calls);
     column->addWidget(_calls);
     column->addStretch(1);
-    _context->setWidget(page);
-    _context->viewport()->setAutoFillBackground(false);
-    page->setAutoFillBackground(false);
     return _context;
 }
 
@@ -273,7 +271,7 @@ QWidget* CallerPopup::_buildCustomerBlock() {
     _email->setObjectName(QStringLiteral("emailField"));
     _emailRow = padded(_email, 0, 2, 0, 0);
     details->addWidget(_emailRow);
-    _spendChip = new FilledBox(6);
+    _spendChip = new RoundedBox(Qt::transparent, std::nullopt, 6);
     _spendChip->setObjectName(QStringLiteral("spendChip"));
     auto* chipLayout = new QHBoxLayout(_spendChip);
     chipLayout->setContentsMargins(8, 4, 8, 4);
@@ -321,17 +319,19 @@ QWidget* CallerPopup::_buildStatItem(char32_t icon, const QString& value, const 
 }
 
 QWidget* CallerPopup::_buildStatsBar(const PopupView::Stats& stats, const AppTheme& theme) {
-    auto* bar = new FilledBox(0, this);
+    auto* bar = new RoundedBox(theme.surface(), std::nullopt, 0, this);
     bar->setObjectName(QStringLiteral("statsBar"));
-    bar->setFill(theme.surface());
-    bar->setTopLine(theme.border());
-    auto* row = new QHBoxLayout(bar);
+    auto* column = bareColumn(bar);
+    auto* topLine = new RoundedBox(theme.border(), std::nullopt, 0, bar);
+    topLine->setFixedHeight(1);
+    column->addWidget(topLine);
+    auto* row = new QHBoxLayout;
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(0);
+    column->addLayout(row);
     const auto divider = [&] {
-        auto* line = new FilledBox(0, bar);
+        auto* line = new RoundedBox(theme.border(), std::nullopt, 0, bar);
         line->setFixedSize(1, 28);
-        line->setFill(theme.border());
         return line;
     };
     // Equal space around each of the five items.
@@ -352,11 +352,11 @@ QWidget* CallerPopup::_buildStatsBar(const PopupView::Stats& stats, const AppThe
     row->addStretch(2);
     auto* sentiment = new QWidget(bar);
     sentiment->setObjectName(QStringLiteral("sentimentStat"));
-    auto* column = bareColumn(sentiment);
-    column->addWidget(new SentimentIndicator(stats.avgSentiment, false, true, sentiment), 0,
-                      Qt::AlignHCenter);
-    column->addSpacing(2);
-    column->addWidget(
+    auto* sentimentColumn = bareColumn(sentiment);
+    sentimentColumn->addWidget(new SentimentIndicator(stats.avgSentiment, false, true, sentiment),
+                               0, Qt::AlignHCenter);
+    sentimentColumn->addSpacing(2);
+    sentimentColumn->addWidget(
         new TextLabel(QStringLiteral("Sentiment"), restyled(theme.tertiaryText(), 10), sentiment),
         0, Qt::AlignHCenter);
     row->addWidget(sentiment);
@@ -422,6 +422,7 @@ void CallerPopup::_presentCustomer(const PopupView& view, const AppTheme& theme)
     _phoneNumber = view.phoneNumber;
     const bool opensPage = view.customerUrl.has_value();
     _customerBlock->setCursor(opensPage ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    _customerBlock->setInkColor(opensPage ? theme.textPrimary() : QColor(Qt::transparent));
     _customerBlock->setFocusPolicy(opensPage ? Qt::StrongFocus : Qt::NoFocus);
     _customerBlock->setAccessibleName(opensPage ? view.name + QStringLiteral(", open customer page")
                                                 : view.name);

@@ -9,7 +9,6 @@
 #include <optional>
 
 class Avatar;
-class FilledBox;
 class MaterialIcon;
 class ProgressSpinner;
 class QPushButton;
@@ -17,6 +16,7 @@ class QScrollArea;
 class QStackedLayout;
 class QToolButton;
 class QVBoxLayout;
+class RoundedBox;
 class TapArea;
 class TextLabel;
 class WindowHeader;
@@ -87,7 +87,7 @@ private:
 
     WindowHeader* _header = nullptr;
     TextLabel* _title = nullptr;
-    FilledBox* _tagBanner = nullptr;
+    RoundedBox* _tagBanner = nullptr;
     TextLabel* _tagText = nullptr;
 
     QStackedLayout* _content = nullptr;
@@ -110,7 +110,7 @@ private:
     QWidget* _emailRow = nullptr;
     CopyableField* _email = nullptr;
     QWidget* _spendRow = nullptr;
-    FilledBox* _spendChip = nullptr;
+    RoundedBox* _spendChip = nullptr;
     TextLabel* _spendText = nullptr;
     std::optional<QString> _customerUrl;
     QString _phoneNumber;

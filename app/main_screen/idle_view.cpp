@@ -5,7 +5,7 @@
 #include "app/widgets/accessible_name.h"
 #include "app/widgets/avatar.h"
 #include "app/widgets/material_icon.h"
-#include "app/widgets/status_dot.h"
+#include "app/widgets/rounded_box.h"
 #include "app/widgets/tap_area.h"
 #include "app/widgets/text_label.h"
 
@@ -52,19 +52,9 @@ IdleView::IdleView(QWidget* parent) : QWidget(parent) {
     _body = new QStackedLayout(body);
     _body->addWidget(_buildWaiting());
 
-    _list = new QScrollArea(body);
+    _list = verticalScrollArea(0, 8, &_rows);
     _list->setObjectName(QStringLiteral("historyList"));
-    _list->setWidgetResizable(true);
-    _list->setFrameShape(QFrame::NoFrame);
-    _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* rows = new QWidget;
-    rows->setAutoFillBackground(false);
-    _rows = new QVBoxLayout(rows);
-    _rows->setContentsMargins(0, 8, 0, 8);
-    _rows->setSpacing(0);
     _rows->addStretch(1);
-    _list->setWidget(rows);
-    _list->viewport()->setAutoFillBackground(false);
     _body->addWidget(_list);
     column->addWidget(body, 1);
 }
@@ -82,7 +72,8 @@ QWidget* IdleView::_buildStatusGroup() {
     auto* row = new QHBoxLayout(_statusGroup);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    _statusDot = new StatusDot(8, _statusGroup);
+    _statusDot = new RoundedBox(Qt::transparent, std::nullopt, 4, _statusGroup);
+    _statusDot->setFixedSize(8, 8);
     _statusDot->setObjectName(QStringLiteral("statusDot"));
     row->addWidget(_statusDot);
     row->addSpacing(8);
@@ -134,7 +125,7 @@ void IdleView::present(const StatusView& status, const QList<CallHistoryEntry>& 
 
 void IdleView::_presentStatus(const StatusView& status, const AppTheme& theme) {
     _canReconnect = status.canReconnect;
-    _statusDot->setColor(status.dotColor);
+    _statusDot->setFill(status.dotColor);
     _statusText->setText(status.text);
     _statusText->setTextStyle(restyled(theme.bodyText(), 15, 600));
     _refreshIcon->setColor(theme.textTertiary());

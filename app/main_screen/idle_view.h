@@ -12,7 +12,7 @@ class MaterialIcon;
 class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
-class StatusDot;
+class RoundedBox;
 class TapArea;
 class TextLabel;
 class WindowHeader;
@@ -46,7 +46,7 @@ private:
 
     WindowHeader* _header = nullptr;
     TapArea* _statusGroup = nullptr;
-    StatusDot* _statusDot = nullptr;
+    RoundedBox* _statusDot = nullptr;
     TextLabel* _statusText = nullptr;
     MaterialIcon* _refreshIcon = nullptr;
     bool _canReconnect = false;

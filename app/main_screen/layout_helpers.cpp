@@ -1,7 +1,33 @@
 #include "app/main_screen/layout_helpers.h"
 
 #include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QWidget>
+
+QScrollArea* verticalScrollArea(int horizontalPadding, int verticalPadding, QVBoxLayout** column) {
+    auto* area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { width: 6px; background: transparent; margin: 2px 0; }"
+                       "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 0.45);"
+                       " border-radius: 3px; min-height: 24px; }"
+                       "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+                       "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
+    auto* content = new QWidget;
+    *column = new QVBoxLayout(content);
+    (*column)->setContentsMargins(horizontalPadding, verticalPadding, horizontalPadding,
+                                  verticalPadding);
+    (*column)->setSpacing(0);
+    area->setWidget(content);
+    // The page shows through: the area and its content paint no background of their own.
+    area->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    return area;
+}
 
 void discardLater(QWidget* widget) {
     if (widget == nullptr) {

@@ -14,17 +14,29 @@
 #include <qcoro/qcorotask.h>
 
 class AppState;
+class CallerPopup;
+class IdleView;
+class PlatformAppearance;
+class QStackedLayout;
 class UrlOpener;
+class WindowControl;
 
 // The main window's content: it reads the application state and shows the idle view or
-// the caller popup. One class, split by concern over the files of this folder.
+// the caller popup. One class, split by concern over the files of this folder; the two
+// views and the add-name dialog are widgets of their own that it builds and wires.
+//
+// It follows the state at every notification, and the desktop's appearance at every
+// change, showing the values of that moment in place (see screen_views.h).
 class MainScreen : public QWidget {
     Q_OBJECT
 public:
     // What the screen uses besides the state: the platform facilities it calls directly,
-    // and the clock that tells how old a card's date is.
+    // and the clock that tells how old a card's date and a history entry are. The window
+    // control and the appearance outlive the screen.
     struct Platform {
         std::shared_ptr<UrlOpener> urlOpener;
+        WindowControl& window;
+        PlatformAppearance& appearance;
         Clock& clock = Clock::system();
     };
 
@@ -48,7 +60,22 @@ public:
     QCoro::Task<> _openUrl(QString url);
 
 private:
+    // ---- Following the state (main_screen.cpp)
+
+    // Shows the state as it is now: the popup while it shows a call, else the idle view.
+    void _build();
+    IdleView* _buildIdle();
+    CallerPopup* _buildPopup();
+    // Opens the add-name dialog over the window of `from` for `phoneNumber`; a save sends
+    // the quick add through the state without waiting for it.
+    void _showAddNameDialog(QWidget* from, AppState& state, const QString& phoneNumber);
+
     AppState& _state;
     std::shared_ptr<UrlOpener> _urlOpener;
+    WindowControl& _window;
     Clock& _clock;
+    int _listenerId = -1;
+    QStackedLayout* _pages = nullptr;
+    IdleView* _idle = nullptr;
+    CallerPopup* _popup = nullptr;
 };

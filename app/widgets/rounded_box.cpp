@@ -7,6 +7,13 @@ RoundedBox::RoundedBox(const QColor& fill, std::optional<QColor> outline, double
                        QWidget* parent)
     : QWidget(parent), _fill(fill), _outline(std::move(outline)), _cornerRadius(cornerRadius) {}
 
+void RoundedBox::setFill(const QColor& fill) {
+    if (_fill != fill) {
+        _fill = fill;
+        update();
+    }
+}
+
 void RoundedBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -14,6 +14,8 @@ public:
                QWidget* parent = nullptr);
 
     const QColor& fill() const { return _fill; }
+    // For a box whose colour follows a state (a status dot, a tag banner).
+    void setFill(const QColor& fill);
     const std::optional<QColor>& outline() const { return _outline; }
     double cornerRadius() const { return _cornerRadius; }
 

@@ -44,6 +44,14 @@ TapArea::TapArea(const QColor& inkColor, double cornerRadius, QWidget* parent)
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    // A container, not a button of fixed size: it may be narrower than its content's
+    // natural width (its texts are cut then), or a long text would widen a whole list.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+void TapArea::setInkColor(const QColor& inkColor) {
+    _inkColor = inkColor;
+    _overlay->update();
 }
 
 QColor TapArea::currentInk() const {

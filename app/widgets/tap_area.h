@@ -14,6 +14,9 @@ public:
     // `inkColor` is the colour of the overlay at full strength; the area shows it faintly.
     TapArea(const QColor& inkColor, double cornerRadius, QWidget* parent = nullptr);
 
+    // A transparent ink shows no reaction, for an area that does nothing at the moment.
+    void setInkColor(const QColor& inkColor);
+
     // The overlay now: transparent at rest.
     QColor currentInk() const;
 

@@ -1,149 +1,157 @@
 // The main screen's states: the idle view, the caller popup in each of its views, and the
-// add-name dialog over the popup, each at the window's size.
+// add-name dialog over the popup, each at the window's size. Times are taken against the
+// stopped clock of the scene's world, so the pictures do not change.
 #include "app/main_screen/add_name_dialog.h"
 #include "app/main_screen/caller_popup.h"
 #include "app/main_screen/idle_view.h"
-#include "app/main_screen/standins.h"
 #include "tests/gallery/gallery.h"
-#include "tests/support/fake_clock.h"
+#include "tests/gallery/main_screen_scene.h"
 
 namespace {
 
 constexpr int kWindowWidth = 380;
 constexpr int kWindowHeight = 640;
 
-// Times in the scenes are taken against this fixed moment, so the pictures do not change.
-const FakeClock& sceneClock() {
-    static const FakeClock clock;
-    return clock;
-}
-
-DateTime minutesAgo(qint64 minutes) {
-    return DateTime::fromMicrosSinceEpoch(sceneClock().nowMicros() - minutes * 60'000'000, false);
-}
+// What a popup scene shows, given the scene for its times.
+using PopupStateOf = std::function<PopupState(const MainScreenScene&)>;
 
 IncomingCall call(std::optional<QString> tagName = std::nullopt,
                   std::optional<QString> tagColor = std::nullopt) {
-    return IncomingCall("0298765432", minutesAgo(0), std::nullopt, std::nullopt, std::move(tagName),
+    return IncomingCall("0298765432", DateTime(), std::nullopt, std::nullopt, std::move(tagName),
                         std::move(tagColor));
 }
 
-CallerContext fullContext() {
+CallerContext fullContext(const MainScreenScene& scene) {
     const QList<Order> orders{
-        Order("100234", 1234.5, "Shipped", minutesAgo(60 * 30),
+        Order("100234", 1234.5, "Shipped", scene.hoursAgo(30),
               {OrderItem("Espresso machine Deluxe with a very long product name", 1, 899.0),
                OrderItem("Milk jug", 2, 24.5), OrderItem("Descaler", 3, 9.9)},
               "https://shop.example/o/100234"),
         Order("100198", 59.0, "complete", std::nullopt, {}, std::nullopt),
-        Order("100101", 12.0, "pending", minutesAgo(60 * 24 * 40), {}, std::nullopt),
+        Order("100101", 12.0, "pending", scene.hoursAgo(24 * 40), {}, std::nullopt),
     };
     const QList<CallSummary> calls{
-        CallSummary(1, minutesAgo(60 * 3), "Asked about the delivery date of the machine.",
+        CallSummary(1, scene.hoursAgo(3), "Asked about the delivery date of the machine.",
                     "Inbound", 0.6, "Mia"),
-        CallSummary(2, minutesAgo(60 * 24 * 3), "Complained that the milk jug arrived dented.",
+        CallSummary(2, scene.hoursAgo(24 * 3), "Complained that the milk jug arrived dented.",
                     std::nullopt, -0.5, "Tom"),
-        CallSummary(3, minutesAgo(60 * 24 * 9), "Order question.", "Outbound", 0.0, std::nullopt),
-        CallSummary(4, minutesAgo(60 * 24 * 20), "Not shown: only three calls are.", std::nullopt,
+        CallSummary(3, scene.hoursAgo(24 * 9), "Order question.", "Outbound", 0.0, std::nullopt),
+        CallSummary(4, scene.hoursAgo(24 * 20), "Not shown: only three calls are.", std::nullopt,
                     0.0, std::nullopt),
     };
     return CallerContext(
         "0298765432",
         Customer("Ada Lovelace", "ada@example.com", "https://shop.example/c/7", 2450.0, 12), orders,
-        calls, CallStats(7, minutesAgo(60 * 3), "Mia", 0.35));
+        calls, CallStats(7, scene.hoursAgo(3), "Mia", 0.35));
 }
 
 CallerContext unknownCaller() {
     return CallerContext("0298765432", std::nullopt, {}, {}, CallStats::empty());
 }
 
-QWidget* popup(const PopupState& state, const AppTheme& theme) {
-    auto* widget = new CallerPopup(standInCards());
-    widget->present(popupViewOf(state), theme);
-    widget->setFixedSize(kWindowWidth, kWindowHeight);
-    return widget;
+CallerPopup* addPopup(MainScreenScene* scene, const PopupState& state, const AppTheme& theme) {
+    const MainScreen& screen = scene->screen;
+    auto* popup = new CallerPopup({[&screen](const Order& order, const AppTheme& t) {
+                                       return screen._buildOrderCard(order, t);
+                                   },
+                                   [&screen](const CallSummary& call, const AppTheme& t) {
+                                       return screen._buildCallCard(call, t);
+                                   }});
+    popup->present(popupViewOf(state), theme);
+    scene->column->addWidget(popup);
+    scene->setFixedSize(kWindowWidth, kWindowHeight);
+    return popup;
 }
 
-QWidget* idle(ConnectionStatus status, const QList<CallHistoryEntry>& history,
-              const AppTheme& theme) {
-    auto* widget = new IdleView;
-    widget->present(statusViewOf(status, "101"), history, theme, sceneClock());
-    widget->setFixedSize(kWindowWidth, kWindowHeight);
-    return widget;
+GalleryScene popupScene(const char* name, PopupStateOf stateOf) {
+    return {QString::fromLatin1(name),
+            [stateOf](const AppTheme& theme) -> QWidget* {
+                auto* scene = new MainScreenScene;
+                addPopup(scene, stateOf(*scene), theme);
+                return scene;
+            },
+            kWindowWidth};
 }
 
-QList<CallHistoryEntry> someHistory() {
-    return {CallHistoryEntry("0298765432", "Ada", minutesAgo(3), QString("Ada Lovelace")),
-            CallHistoryEntry("+61 3 9000 1234", "Reception Desk", minutesAgo(90)),
-            CallHistoryEntry("0311111111", std::nullopt, minutesAgo(60 * 26), QString("")),
-            CallHistoryEntry("0400000000", std::nullopt, minutesAgo(60 * 24 * 12),
-                             QString("zoë Quinn"))};
+GalleryScene idleScene(const char* name, ConnectionStatus status, bool withHistory) {
+    return {
+        QString::fromLatin1(name),
+        [status, withHistory](const AppTheme& theme) -> QWidget* {
+            auto* scene = new MainScreenScene;
+            QList<CallHistoryEntry> history;
+            if (withHistory) {
+                const auto minutesAgo = [&](double minutes) {
+                    return scene->hoursAgo(minutes / 60);
+                };
+                history = {
+                    CallHistoryEntry("0298765432", "Ada", minutesAgo(3), QString("Ada Lovelace")),
+                    CallHistoryEntry("+61 3 9000 1234", "Reception Desk", minutesAgo(90)),
+                    CallHistoryEntry("0311111111", std::nullopt, minutesAgo(60 * 26), QString("")),
+                    CallHistoryEntry("0400000000", std::nullopt, minutesAgo(60 * 24 * 12),
+                                     QString("zoë Quinn")),
+                };
+            }
+            auto* idle = new IdleView;
+            idle->present(statusViewOf(status, "101"), history, theme, scene->world.clock);
+            scene->column->addWidget(idle);
+            scene->setFixedSize(kWindowWidth, kWindowHeight);
+            return scene;
+        },
+        kWindowWidth};
 }
 
 QWidget* dialogOverPopup(const AppTheme& theme) {
     AddNameDialog::fadeMilliseconds = 0;
-    auto* window = popup({call(), unknownCaller(), false, {}}, theme);
-    AddNameDialog::open(window, "0298765432", theme, {});
-    return window;
-}
-
-GalleryScene windowScene(const char* name, std::function<QWidget*(const AppTheme&)> make) {
-    return {QString::fromLatin1(name), std::move(make), kWindowWidth};
+    auto* scene = new MainScreenScene;
+    const CallerPopup* popup = addPopup(scene, {call(), unknownCaller(), false, {}}, theme);
+    AddNameDialog::open(popup->findChild<QWidget*>("addNameButton"), "0298765432", theme, {});
+    return scene;
 }
 
 }  // namespace
 
 const GalleryScenes mainScreenScenes{
-    windowScene(
-        "idle_connected_history",
-        [](const AppTheme& t) { return idle(ConnectionStatus::connected, someHistory(), t); }),
-    windowScene("idle_disconnected_empty",
-                [](const AppTheme& t) { return idle(ConnectionStatus::disconnected, {}, t); }),
-    windowScene(
-        "idle_reconnecting",
-        [](const AppTheme& t) { return idle(ConnectionStatus::reconnecting, someHistory(), t); }),
-    windowScene("popup_loading",
-                [](const AppTheme& t) {
-                    return popup({call(), std::nullopt, true, {}}, t);
-                }),
-    windowScene("popup_error_with_context",
-                [](const AppTheme& t) {
-                    return popup({call(), fullContext(), false,
-                                  QString("ContextApiException: Request timed out (status: null)")},
-                                 t);
-                }),
-    windowScene("popup_error_without_context",
-                [](const AppTheme& t) {
-                    return popup({call(), std::nullopt, false,
-                                  QString("API service not configured. Check your config.json.")},
-                                 t);
-                }),
-    windowScene("popup_no_context",
-                [](const AppTheme& t) {
-                    return popup({call(), std::nullopt, false, {}}, t);
-                }),
-    windowScene("popup_unknown_caller",
-                [](const AppTheme& t) {
-                    return popup({call(), unknownCaller(), false, {}}, t);
-                }),
-    windowScene(
-        "popup_customer",
-        [](const AppTheme& t) {
-            return popup({call(QString("vip"), QString("#22c55e")), fullContext(), false, {}}, t);
+    idleScene("idle_connected_history", ConnectionStatus::connected, true),
+    idleScene("idle_disconnected_empty", ConnectionStatus::disconnected, false),
+    idleScene("idle_reconnecting", ConnectionStatus::reconnecting, true),
+    popupScene("popup_loading",
+               [](const MainScreenScene&) -> PopupState {
+                   return {call(), {}, true, {}};
+               }),
+    popupScene("popup_error_with_context",
+               [](const MainScreenScene& scene) -> PopupState {
+                   return {call(), fullContext(scene), false,
+                           QString("ContextApiException: Request timed out (status: null)")};
+               }),
+    popupScene(
+        "popup_error_without_context",
+        [](const MainScreenScene&) -> PopupState {
+            return {
+                call(), {}, false, QString("API service not configured. Check your config.json.")};
         }),
-    windowScene("popup_tag_default_colour",
-                [](const AppTheme& t) {
-                    return popup({call(QString("Stammkunde")), unknownCaller(), false, {}}, t);
-                }),
-    windowScene("popup_tag_transparent",
-                [](const AppTheme& t) {
-                    return popup(
-                        {call(QString("abc colour"), QString("abc")), unknownCaller(), false, {}},
-                        t);
-                }),
-    windowScene(
-        "popup_tag_empty",
-        [](const AppTheme& t) {
-            return popup({call(QString(""), QString("#8022c55e")), unknownCaller(), false, {}}, t);
-        }),
-    windowScene("add_name_dialog", dialogOverPopup),
+    popupScene("popup_no_context",
+               [](const MainScreenScene&) -> PopupState {
+                   return {call(), {}, false, {}};
+               }),
+    popupScene("popup_unknown_caller",
+               [](const MainScreenScene&) -> PopupState {
+                   return {call(), unknownCaller(), false, {}};
+               }),
+    popupScene("popup_customer",
+               [](const MainScreenScene& scene) -> PopupState {
+                   return {call(QString("vip"), QString("#22c55e")), fullContext(scene), false, {}};
+               }),
+    popupScene("popup_tag_default_colour",
+               [](const MainScreenScene&) -> PopupState {
+                   return {call(QString("Stammkunde")), unknownCaller(), false, {}};
+               }),
+    popupScene("popup_tag_transparent",
+               [](const MainScreenScene&) -> PopupState {
+                   return {call(QString("abc colour"), QString("abc")), unknownCaller(), false, {}};
+               }),
+    popupScene("popup_tag_empty",
+               [](const MainScreenScene&) -> PopupState {
+                   return {call(QString(""), QString("#8022c55e")), unknownCaller(), false, {}};
+               }),
+    {QStringLiteral("add_name_dialog"), dialogOverPopup, kWindowWidth},
 };

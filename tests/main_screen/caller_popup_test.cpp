@@ -2,8 +2,8 @@
 
 #include "app/widgets/accessible_name.h"
 #include "app/widgets/avatar.h"
-#include "app/widgets/filled_box.h"
 #include "app/widgets/material_icon.h"
+#include "app/widgets/rounded_box.h"
 #include "app/widgets/tap_area.h"
 #include "app/widgets/text_label.h"
 #include "tests/main_screen/screen_test_helpers.h"
@@ -185,7 +185,7 @@ TEST_F(CallerPopupTest, TagBannerColours) {
 
 TEST_F(CallerPopupTest, AccentAndErrorColours) {
     present({callFrom("1"), contextWith(kFullCustomer), false, {}});
-    auto* chip = child<FilledBox>(popup, "spendChip");
+    auto* chip = child<RoundedBox>(popup, "spendChip");
     QColor tenPercent = theme.accent();
     tenPercent.setAlphaF(0.1);
     EXPECT_EQ(chip->fill(), tenPercent);

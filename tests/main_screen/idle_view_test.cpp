@@ -3,7 +3,7 @@
 #include "app/widgets/accessible_name.h"
 #include "app/widgets/avatar.h"
 #include "app/widgets/material_icon.h"
-#include "app/widgets/status_dot.h"
+#include "app/widgets/rounded_box.h"
 #include "app/widgets/tap_area.h"
 #include "app/widgets/text_label.h"
 #include "tests/main_screen/screen_test_helpers.h"
@@ -69,7 +69,7 @@ TEST_F(IdleViewTest, StatusFollowsTheConnectionAndReconnectsOnlyWhenNotConnected
         SCOPED_TRACE(c.text);
         actions.clear();
         present(c.status);
-        EXPECT_EQ(child<StatusDot>(&view, "statusDot")->color(), c.dot);
+        EXPECT_EQ(child<RoundedBox>(&view, "statusDot")->fill(), c.dot);
         EXPECT_EQ(child<QLabel>(&view, "statusText")->text(), c.text);
         EXPECT_EQ(child(&view, "refreshIcon")->isVisible(), c.reconnects);
         auto* group = child(&view, "statusGroup");

@@ -1,5 +1,5 @@
+#include "app/main_screen/main_screen.h"
 #include "app/main_screen/add_name_dialog.h"
-#include "app/main_screen/main_screen_view.h"
 
 #include "tests/main_screen/screen_test_helpers.h"
 #include "tests/state/app_state_fixture.h"
@@ -24,7 +24,7 @@ protected:
 
     void showScreen() {
         screen = std::make_unique<MainScreen>(
-            *state, MainScreen::Platform{window, urlOpener, appearance, clock});
+            *state, MainScreen::Platform{urlOpener, window, appearance, clock});
         screen->resize(380, 640);
         screen->show();
         QApplication::processEvents();
@@ -38,7 +38,7 @@ protected:
     }
 
     FakeWindowControl window;
-    FakeUrlOpener urlOpener;
+    std::shared_ptr<FakeUrlOpener> urlOpener = std::make_shared<FakeUrlOpener>();
     std::unique_ptr<MainScreen> screen;
 };
 
@@ -94,8 +94,8 @@ TEST_F(MainScreenTest, AHistoryRowShowsThatCall) {
     EXPECT_TRUE(shown("statsBar"));
 
     click("customerBlock");
-    ASSERT_TRUE(waitUntil([&] { return urlOpener.opened.size() == 1; }));
-    EXPECT_EQ(urlOpener.opened[0], QUrl("https://shop.example/c/9"));
+    ASSERT_TRUE(waitUntil([&] { return urlOpener->opened.size() == 1; }));
+    EXPECT_EQ(urlOpener->opened[0], QUrl("https://shop.example/c/9"));
 }
 
 TEST_F(MainScreenTest, AddNameSendsTheNumberOfItsCallAfterThePopupWasDismissed) {
