@@ -1,11 +1,8 @@
 // The screens as assistive technology meets them: the gallery shows the order cards on
 // this test's desktop, and the test reads them back through the desktop's accessibility
 // service (AT-SPI over its own D-Bus bus), as a screen reader would.
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusObjectPath>
-#include <QDBusVariant>
+#include "tests/integration/at_spi_client.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
@@ -16,93 +13,6 @@
 #include <optional>
 
 namespace {
-
-struct AccessibleNode {
-    QString service;
-    QString path;
-};
-
-struct AccessibleInfo {
-    QString role;
-    QString name;
-};
-
-// A client of the accessibility bus of this desktop's session.
-class AtSpiClient {
-public:
-    static std::optional<AtSpiClient> connect() {
-        const QDBusMessage reply =
-            QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
-                QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-            std::cerr << "No accessibility bus: " << reply.errorMessage().toStdString() << '\n';
-            return std::nullopt;
-        }
-        QDBusConnection bus = QDBusConnection::connectToBus(reply.arguments().first().toString(),
-                                                            QStringLiteral("a11y"));
-        if (!bus.isConnected()) {
-            return std::nullopt;
-        }
-        return AtSpiClient(bus);
-    }
-
-    // The applications the registry knows.
-    QList<AccessibleNode> applications() const {
-        return children({QStringLiteral("org.a11y.atspi.Registry"),
-                         QStringLiteral("/org/a11y/atspi/accessible/root")});
-    }
-
-    QList<AccessibleNode> children(const AccessibleNode& node) const {
-        const QDBusMessage reply = _call(node, QStringLiteral("GetChildren"));
-        QList<AccessibleNode> nodes;
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-            return nodes;
-        }
-        const auto list = reply.arguments().first().value<QDBusArgument>();
-        list.beginArray();
-        while (!list.atEnd()) {
-            QString service;
-            QDBusObjectPath path;
-            list.beginStructure();
-            list >> service >> path;
-            list.endStructure();
-            nodes.append({service, path.path()});
-        }
-        list.endArray();
-        return nodes;
-    }
-
-    AccessibleInfo info(const AccessibleNode& node) const {
-        const QDBusMessage role = _call(node, QStringLiteral("GetRoleName"));
-        QDBusMessage get = QDBusMessage::createMethodCall(
-            node.service, node.path, QStringLiteral("org.freedesktop.DBus.Properties"),
-            QStringLiteral("Get"));
-        get << QStringLiteral("org.a11y.atspi.Accessible") << QStringLiteral("Name");
-        const QDBusMessage name = _bus.call(get);
-        return {role.arguments().value(0).toString(),
-                name.arguments().value(0).value<QDBusVariant>().variant().toString()};
-    }
-
-    // Every node below `root`, depth first, with its role and name.
-    QList<AccessibleInfo> tree(const AccessibleNode& root) const {
-        QList<AccessibleInfo> all{info(root)};
-        for (const AccessibleNode& child : children(root)) {
-            all.append(tree(child));
-        }
-        return all;
-    }
-
-private:
-    explicit AtSpiClient(QDBusConnection bus) : _bus(std::move(bus)) {}
-
-    QDBusMessage _call(const AccessibleNode& node, const QString& method) const {
-        return _bus.call(QDBusMessage::createMethodCall(
-            node.service, node.path, QStringLiteral("org.a11y.atspi.Accessible"), method));
-    }
-
-    QDBusConnection _bus;
-};
 
 class ScreenAccessibility : public ::testing::Test {
 protected:
@@ -128,12 +38,6 @@ protected:
 
     QProcess _gallery;
 };
-
-bool containsNode(const QList<AccessibleInfo>& nodes, const QString& role, const QString& name) {
-    return std::any_of(nodes.begin(), nodes.end(), [&](const AccessibleInfo& node) {
-        return node.role == role && node.name == name;
-    });
-}
 
 }  // namespace
 
@@ -178,4 +82,70 @@ TEST_F(ScreenAccessibility, AScreenReaderReadsTheOrderCardsTextsAndButtonNames) 
         }
     }
     EXPECT_EQ(buttons, 3);
+}
+
+TEST_F(ScreenAccessibility, AScreenReaderReadsTheCallerPopupAndTheAddNameDialog) {
+    const std::optional<AtSpiClient> atSpi = AtSpiClient::connect();
+    ASSERT_TRUE(atSpi.has_value());
+    const QString label = QStringLiteral("label");
+    const QString button = QStringLiteral("push button");
+    QList<AccessibleInfo> nodes;
+    const auto showing = [&](const QString& role, const QString& name) {
+        return QTest::qWaitFor(
+            [&] {
+                nodes = atSpi->applicationTree(QStringLiteral("gallery"));
+                return showsNode(nodes, role, name);
+            },
+            20000);
+    };
+
+    showScene(QStringLiteral("popup_customer"));
+    ASSERT_TRUE(showing(label, QStringLiteral("Ada Lovelace")));
+    for (const QString& text :
+         {QStringLiteral("Incoming Call"), QStringLiteral("VIP"), QStringLiteral("0298 765 432"),
+          QStringLiteral("ada@example.com"), QStringLiteral("12 orders \u00B7 $2450 total"),
+          QStringLiteral("Recent Orders"), QStringLiteral("Call History"),
+          QStringLiteral("Last Agent"), QStringLiteral("Mia")}) {
+        EXPECT_TRUE(showsNode(nodes, label, text)) << text.toStdString();
+    }
+    for (const QString& name :
+         {QStringLiteral("Minimize"), QStringLiteral("Dismiss"), QStringLiteral("Copy"),
+          QStringLiteral("Ada Lovelace, open customer page")}) {
+        EXPECT_TRUE(showsNode(nodes, button, name)) << name.toStdString();
+    }
+    // The views not shown are not read.
+    EXPECT_FALSE(showsNode(nodes, label, QStringLiteral("Unable to load context")));
+    for (const AccessibleInfo& node : nodes) {
+        if (node.showing && node.role == button) {
+            EXPECT_FALSE(node.name.isEmpty());
+        }
+    }
+    TearDown();
+
+    showScene(QStringLiteral("add_name_dialog"));
+    ASSERT_TRUE(showing(label, QStringLiteral("Add Contact Name")));
+    EXPECT_TRUE(showsNode(nodes, QStringLiteral("text"), QStringLiteral("Name *")));
+    EXPECT_TRUE(showsNode(nodes, QStringLiteral("text"), QStringLiteral("Company")));
+    EXPECT_TRUE(showsNode(nodes, button, QStringLiteral("Save")));
+    EXPECT_TRUE(showsNode(nodes, button, QStringLiteral("Cancel")));
+}
+
+TEST_F(ScreenAccessibility, AScreenReaderReadsTheIdleView) {
+    const std::optional<AtSpiClient> atSpi = AtSpiClient::connect();
+    ASSERT_TRUE(atSpi.has_value());
+    showScene(QStringLiteral("idle_reconnecting"));
+    QList<AccessibleInfo> nodes;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            nodes = atSpi->applicationTree(QStringLiteral("gallery"));
+            return showsNode(nodes, QStringLiteral("label"), QStringLiteral("Reconnecting..."));
+        },
+        20000));
+    const QString button = QStringLiteral("push button");
+    for (const QString& name :
+         {QStringLiteral("Reconnecting..., click to reconnect"), QStringLiteral("Minimize"),
+          QStringLiteral("Close to tray"), QStringLiteral("Ada Lovelace, 0298 765 432, 3m ago"),
+          QStringLiteral("Unknown, 0311 111 111, 1d ago")}) {
+        EXPECT_TRUE(showsNode(nodes, button, name)) << name.toStdString();
+    }
 }
