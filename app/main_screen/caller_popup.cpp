@@ -366,7 +366,7 @@ QWidget* CallerPopup::_buildStatsBar(const PopupView::Stats& stats, const AppThe
 
 // ---- Presenting ------------------------------------------------------------------------------
 
-void CallerPopup::close() {
+void CallerPopup::markClosed() {
     _shown.reset();
 }
 

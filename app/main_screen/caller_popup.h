@@ -56,7 +56,7 @@ public:
 
     void present(const PopupView& view, const AppTheme& theme);
     // The popup is no longer shown: the next present() opens it afresh.
-    void close();
+    void markClosed();
 
     std::function<void()> onMinimize;
     std::function<void()> onDismiss;

@@ -54,7 +54,7 @@ void MainScreen::_build() {
         _popup->present(popupViewOf(PopupState::of(_state)), theme);
         _pages->setCurrentWidget(_popup);
     } else {
-        _popup->close();
+        _popup->markClosed();
         _idle->present(statusViewOf(_state.connectionStatus(), _state.config().myExtension()),
                        _state.callHistory(), theme, _clock);
         _pages->setCurrentWidget(_idle);

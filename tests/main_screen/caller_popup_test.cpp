@@ -267,7 +267,7 @@ TEST_F(CallerPopupTest, ACallersDetailsComeIntoViewFromTheirTop) {
     EXPECT_EQ(child<QScrollArea>(popup, "contextView")->verticalScrollBar()->value(), 0);
 
     ASSERT_TRUE(scrolledDown());
-    popup->close();  // dismissed, then shown again
+    popup->markClosed();  // dismissed, then shown again
     present(full);
     EXPECT_EQ(child<QScrollArea>(popup, "contextView")->verticalScrollBar()->value(), 0);
 }
