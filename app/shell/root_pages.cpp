@@ -1,5 +1,7 @@
 #include "app/shell/root_pages.h"
 
+#include "app/main_screen/main_screen.h"
+
 #include <QWidget>
 
 namespace {
@@ -16,11 +18,9 @@ QWidget* emptyPage(const QString& objectName, const QString& accessibleName, QWi
 
 QWidget* createMainPage(AppState& state, WindowControl& window, UrlOpener& urlOpener,
                         PlatformAppearance& appearance, QWidget* parent) {
-    Q_UNUSED(state);
-    Q_UNUSED(window);
-    Q_UNUSED(urlOpener);
-    Q_UNUSED(appearance);
-    return emptyPage(QStringLiteral("mainPage"), QStringLiteral("Tesmarin Brevlok"), parent);
+    // The facility lives for the whole run: the screen shares it without owning it.
+    const std::shared_ptr<UrlOpener> opener(std::shared_ptr<UrlOpener>(), &urlOpener);
+    return new MainScreen(state, MainScreen::Platform{opener, window, appearance}, parent);
 }
 
 QWidget* createSettingsPage(const AppConfig& config, std::function<void(const AppConfig&)> onSave,

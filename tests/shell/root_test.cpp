@@ -2,6 +2,8 @@
 // the light and dark colours.
 #include "tests/shell/root_fixture.h"
 
+#include "app/main_screen/main_screen.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -113,10 +115,10 @@ TEST_F(Root, ThePagesTakeTheLightOrDarkThemeOfTheDesktopAndFollowIt) {
     EXPECT_EQ(root->currentPage()->palette().color(QPalette::Window).rgba(), 0xFF0F0F12);
 }
 
-TEST_F(Root, TheStandardPagesStandInUntilTheScreensArrive) {
+TEST_F(Root, TheStandardMainPageIsTheMainScreen) {
     DorvaneApp standard(platform());
     standard.start();
-    EXPECT_EQ(standard.currentPage()->objectName(), "mainPage");
+    EXPECT_NE(qobject_cast<MainScreen*>(standard.currentPage()), nullptr);
     ASSERT_TRUE(tray.choose("Settings..."));
     EXPECT_EQ(standard.currentPage()->objectName(), "settingsPage");
 }
