@@ -1,7 +1,10 @@
 #include "app/widgets/settings_screen.h"
 
+#include "app/widgets/accessible_name.h"
+#include "app/widgets/material_icon.h"
 #include "app/widgets/quick_setup_code.h"
-#include "app/widgets/screen_helpers_standin.h"
+#include "app/widgets/tap_area.h"
+#include "app/widgets/text_label.h"
 #include "app/widgets/toggle_switch.h"
 #include "engine/platform_appearance.h"
 
@@ -39,7 +42,7 @@ QColor blended(const QColor& base, const QColor& color, double opacity) {
 TextStyle messageStyle(const QColor& color) {
     QFont font;
     font.setPixelSize(12);
-    return {font, color, 1.4};
+    return {font, color, 0};  // the font's own line spacing
 }
 
 // A bar of the page: an optional fill and a 1 px line along one edge.
@@ -266,7 +269,7 @@ QWidget* SettingsScreen::_buildBody() {
         QStringLiteral(
             "Paste the config code from your Tesmarin dashboard to auto-fill all settings."),
         TextStyle{});
-    intro->setWordWrap(true);
+    intro->setMaxLines(0);
     _onTheme([intro](const AppTheme& theme) {
         intro->setTextStyle(restyled(theme.tertiaryText(), 12));
     });
@@ -290,7 +293,7 @@ QWidget* SettingsScreen::_buildBody() {
     statusLayout->setContentsMargins(0, 6, 0, 0);
     _configStatus = new TextLabel(QString(), messageStyle(errorColor));
     _configStatus->setObjectName(QStringLiteral("configStatus"));
-    _configStatus->setWordWrap(true);
+    _configStatus->setMaxLines(0);
     statusLayout->addWidget(_configStatus);
     _configStatusRow->hide();
     column->addWidget(_configStatusRow);
@@ -402,7 +405,7 @@ QWidget* SettingsScreen::_buildFooter() {
     errorLayout->setContentsMargins(0, 8, 0, 0);
     _saveError = new TextLabel(QString(), messageStyle(errorColor));
     _saveError->setObjectName(QStringLiteral("saveError"));
-    _saveError->setWordWrap(true);
+    _saveError->setMaxLines(0);
     errorLayout->addWidget(_saveError);
     _saveErrorRow->hide();
     column->addWidget(_saveErrorRow);

@@ -1,6 +1,7 @@
 #include "app/widgets/settings_screen.h"
 
 #include "app/core/json_read.h"
+#include "app/widgets/text_label.h"
 #include "app/widgets/toggle_switch.h"
 #include "tests/support/fake_platform_appearance.h"
 #include "tests/support/qt_printers.h"
@@ -78,7 +79,7 @@ protected:
         click("applyButton");
     }
 
-    QLabel* configStatus() { return child<QLabel>("configStatus"); }
+    TextLabel* configStatus() { return child<TextLabel>("configStatus"); }
     bool shown(QWidget* widget) { return widget->isVisibleTo(screen.get()); }
 
     FakePlatformAppearance appearance;
@@ -169,14 +170,14 @@ TEST_F(SettingsScreenTest, QuickSetupFillsTheFieldsAndShowsItsMessage) {
     EXPECT_EQ(field("extensionField")->text(), QStringLiteral("7"));
     EXPECT_TRUE(shown(configStatus()));
     EXPECT_EQ(configStatus()->text(), QStringLiteral("Config applied successfully!"));
-    EXPECT_EQ(configStatus()->palette().color(QPalette::WindowText).rgba(), 0xFF66BB6Au);
+    EXPECT_EQ(configStatus()->textColor().rgba(), 0xFF66BB6Au);
     EXPECT_TRUE(saved.empty());
 
     // A bad code afterwards: the error replaces the success, the filled fields stay, and
     // the code stays for correcting.
     applyCode(QStringLiteral("not a code"));
     EXPECT_EQ(configStatus()->text(), QStringLiteral("Invalid config code format"));
-    EXPECT_EQ(configStatus()->palette().color(QPalette::WindowText).rgba(), 0xFFEF5350u);
+    EXPECT_EQ(configStatus()->textColor().rgba(), 0xFFEF5350u);
     EXPECT_EQ(field("serverUrlField")->text(), QStringLiteral("https://dash.example:8443/x"));
     EXPECT_EQ(field("configCodeField")->text(), QStringLiteral("not a code"));
 
@@ -222,11 +223,11 @@ TEST_F(SettingsScreenTest, AFailedSaveShowsTheReasonAndKeepsTheEdits) {
     saveFailure = "Cannot write config.json: disk full";
     click("saveButton");
     ASSERT_EQ(saved.size(), 1u);
-    QLabel* error = child<QLabel>("saveError");
+    TextLabel* error = child<TextLabel>("saveError");
     EXPECT_TRUE(shown(error));
     EXPECT_EQ(error->text(),
               QStringLiteral("Settings could not be saved: Cannot write config.json: disk full"));
-    EXPECT_EQ(error->palette().color(QPalette::WindowText).rgba(), 0xFFEF5350u);
+    EXPECT_EQ(error->textColor().rgba(), 0xFFEF5350u);
     EXPECT_EQ(field("extensionField")->text(), QStringLiteral("555"));
     EXPECT_EQ(closed, 0);
 
