@@ -137,7 +137,7 @@ QString textFieldStyle(const AppTheme& theme) {
 // Trims like the text fields' users expect: white space and the zero-width no-break
 // space that pasted texts sometimes carry.
 QString trimmedField(const QLineEdit* field) {
-    QString text = field->text();
+    const QString text = field->text();
     const auto isBlank = [](QChar c) { return c.isSpace() || c == QChar(0xFEFF); };
     qsizetype start = 0;
     qsizetype end = text.size();
