@@ -1,6 +1,6 @@
-// The screens as assistive technology meets them: the gallery shows the order cards on
-// this test's desktop, and the test reads them back through the desktop's accessibility
-// service (AT-SPI over its own D-Bus bus), as a screen reader would.
+// The screens as assistive technology meets them: the gallery shows a scene on this
+// test's desktop, and the test reads it back through the desktop's accessibility service
+// (AT-SPI over its own D-Bus bus), as a screen reader would.
 #include "tests/integration/at_spi_client.h"
 
 #include <QProcess>
@@ -147,5 +147,39 @@ TEST_F(ScreenAccessibility, AScreenReaderReadsTheIdleView) {
           QStringLiteral("Close to tray"), QStringLiteral("Ada Lovelace, 0298 765 432, 3m ago"),
           QStringLiteral("Unknown, 0311 111 111, 1d ago")}) {
         EXPECT_TRUE(showsNode(nodes, button, name)) << name.toStdString();
+    }
+}
+
+TEST_F(ScreenAccessibility, AScreenReaderReadsTheSettingsFormByItsLabelsAndNeverTheKey) {
+    const std::optional<AtSpiClient> atSpi = AtSpiClient::connect();
+    ASSERT_TRUE(atSpi.has_value());
+    showScene(QStringLiteral("settings_quick_setup_applied"));
+    QList<AccessibleInfo> nodes;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            nodes = atSpi->applicationTree(QStringLiteral("gallery"));
+            return showsNode(nodes, QStringLiteral("push button"), QStringLiteral("Save"));
+        },
+        20000))
+        << "the settings form did not appear on the accessibility bus";
+
+    for (const char* field :
+         {"Config code", "Server URL", "API Key", "WebSocket URL", "Your Extension"}) {
+        EXPECT_TRUE(showsNode(nodes, QStringLiteral("text"), QString::fromUtf8(field))) << field;
+    }
+    for (const char* button : {"Close", "Apply", "Cancel", "Save"}) {
+        EXPECT_TRUE(showsNode(nodes, QStringLiteral("push button"), QString::fromUtf8(button)))
+            << button;
+    }
+    EXPECT_TRUE(showsNode(nodes, QStringLiteral("check box"),
+                          QStringLiteral("Auto-popup on incoming call")));
+    // Dropdowns are named by their choice here and labelled through their caption.
+    EXPECT_TRUE(showsNode(nodes, QStringLiteral("combo box"), QStringLiteral("30 seconds")));
+    EXPECT_TRUE(showsNode(nodes, QStringLiteral("label"), QStringLiteral("Auto-dismiss after")));
+    EXPECT_TRUE(
+        showsNode(nodes, QStringLiteral("label"), QStringLiteral("Config applied successfully!")));
+    // The key of the applied code ("sk-1") is in the API Key field, and nowhere on the bus.
+    for (const AccessibleInfo& node : nodes) {
+        EXPECT_FALSE(node.name.contains(QStringLiteral("sk-1"))) << node.role.toStdString();
     }
 }
