@@ -6,8 +6,11 @@
 #include "tests/support/file_helpers.h"
 #include "tests/support/loopback_ws_server.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
+#include <QUrlQuery>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -85,6 +88,16 @@ protected:
         xdotool(QStringList{"key", "--delay", "50"} + keys);
     }
 
+    // Presses keys in the focused window. The test keeps serving its own clipboard while
+    // xdotool runs, for the program to paste from.
+    void pressKeys(const QStringList& keys) {
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"), QStringList{"key", "--delay", "100"} + keys);
+        ASSERT_TRUE(xdotool.waitForStarted());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }));
+        ASSERT_EQ(xdotool.exitCode(), 0);
+    }
+
     bool waitUntilViewable(bool viewable) {
         return QTest::qWaitFor([&] { return _x11.isViewable(mainWindow()) == viewable; }, 5000);
     }
@@ -146,6 +159,40 @@ TEST_F(ShellProgram, SettingsFromTheTrayMenuShowTheWindowAndQuitEndsWithStatusZe
     ASSERT_TRUE(_program.process().waitForFinished(10000));
     EXPECT_EQ(_program.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(_program.process().exitCode(), 0);
+}
+
+TEST_F(ShellProgram, AQuickSetupCodePastedInTheSettingsConnectsWithoutARestart) {
+    ASSERT_TRUE(_server.waitForConnections(1));
+    // The server that the dashboard's code names.
+    LoopbackWsServer dashboardServer;
+    const QByteArray json = R"({"url": "http://127.0.0.1:)" +
+                            QByteArray::number(dashboardServer.port()) +
+                            R"(", "key": "key-2", "ext": "202"})";
+    QGuiApplication::clipboard()->setText(QString::fromLatin1(json.toBase64()));
+
+    chooseFromTrayMenu(3);  // Show Window, Reconnect, Settings...
+    ASSERT_TRUE(waitUntilViewable(true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return _x11.activeWindow() == mainWindow(); }));
+    // The form's first control is its close button, the next the code field: paste the
+    // code there and apply it, then go back round to "Save", the form's last control.
+    pressKeys({"Tab", "ctrl+v", "Tab", "space"});
+    pressKeys({"shift+Tab", "shift+Tab", "shift+Tab", "space"});
+
+    ASSERT_TRUE(dashboardServer.waitForConnections(1, 10000));
+    const QUrlQuery asked(dashboardServer.lastRequestUrl());
+    EXPECT_EQ(dashboardServer.lastRequestUrl().path(), QStringLiteral("/ws/calls"));
+    EXPECT_EQ(asked.queryItemValue("extension"), QStringLiteral("202"));
+    EXPECT_EQ(asked.queryItemValue("api_key"), QStringLiteral("key-2"));
+    EXPECT_EQ(_program.process().state(), QProcess::Running) << "no restart";
+    const QByteArray stored =
+        contentOf(qEnvironmentVariable("XDG_DATA_HOME") + "/Tesmarin/Brevlok/config.json");
+    EXPECT_TRUE(stored.contains("\"my_extension\": \"202\"")) << stored.toStdString();
+
+    // A call for the new extension from the new server reaches the program.
+    dashboardServer.sendToLatest(
+        R"({"type": "incoming_call", "caller_number": "0612345678", "extension": "202"})");
+    EXPECT_TRUE(_program.waitForLineStartingWith("[WS] Triggering incoming call: 0612345678"))
+        << _program.output().toStdString();
 }
 
 }  // namespace
