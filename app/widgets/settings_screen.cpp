@@ -536,20 +536,9 @@ void SettingsScreen::_applyConfigCode() {
     fill(_apiKeyController, outcome.fields.apiKey);
     fill(_wsUrlController, outcome.fields.threecxWsUrl);
     fill(_extensionController, outcome.fields.myExtension);
-    _configApplied = outcome.applied;
-    _configError = outcome.applied ? std::nullopt : std::optional<QString>(outcome.message);
-    _showConfigStatus();
-}
-
-void SettingsScreen::_showConfigStatus() {
-    if (_configError) {
-        _configStatus->setText(*_configError);
-        _configStatus->setTextStyle(messageStyle(errorColor));
-    } else if (_configApplied) {
-        _configStatus->setText(QStringLiteral("Config applied successfully!"));
-        _configStatus->setTextStyle(messageStyle(successColor));
-    }
-    _configStatusRow->setVisible(_configError || _configApplied);
+    _configStatus->setText(outcome.message);
+    _configStatus->setTextStyle(messageStyle(outcome.applied ? successColor : errorColor));
+    _configStatusRow->show();
 }
 
 void SettingsScreen::_showSaveError(const std::optional<QString>& reason) {
@@ -560,16 +549,16 @@ void SettingsScreen::_showSaveError(const std::optional<QString>& reason) {
 
 void SettingsScreen::_save() {
     _showSaveError(std::nullopt);
-    AppConfig::Changes changes;
-    changes.apiBaseUrl = trimmedField(_apiBaseUrlController);
-    changes.apiKey = trimmedField(_apiKeyController);
-    changes.threecxWsUrl = trimmedField(_wsUrlController);
-    changes.myExtension = trimmedField(_extensionController);
-    changes.theme = _theme;
-    changes.autoPopup = _autoPopup;
-    changes.popupDurationSeconds = _popupDuration;
-    changes.callAlertMode = _callAlertMode;
-    const AppConfig edited = _config.copyWith(changes);
+    const AppConfig edited = _config.copyWith({
+        .threecxWsUrl = trimmedField(_wsUrlController),
+        .myExtension = trimmedField(_extensionController),
+        .apiBaseUrl = trimmedField(_apiBaseUrlController),
+        .apiKey = trimmedField(_apiKeyController),
+        .theme = _theme,
+        .autoPopup = _autoPopup,
+        .popupDurationSeconds = _popupDuration,
+        .callAlertMode = _callAlertMode,
+    });
     try {
         _onSave(edited);
         // Stored: the owner may now destroy this screen, so nothing below touches it.

@@ -40,7 +40,7 @@ public:
     AppTheme theme() const;
 
 private:
-    // One labelled choice; `store` keeps what the user picks.
+    // One choice of a dropdown: what it shows and the value it stands for.
     struct DropdownItem {
         QString label;
         QVariant value;
@@ -59,7 +59,6 @@ private:
 
     void _applyConfigCode();
     void _save();
-    void _showConfigStatus();
     void _showSaveError(const std::optional<QString>& reason);
     // Restyles every part in the current appearance.
     void _applyTheme();
@@ -80,9 +79,8 @@ private:
     bool _autoPopup;
     qint64 _popupDuration;
     CallAlertMode _callAlertMode;
-    std::optional<QString> _configError;
-    bool _configApplied = false;
-
+    // The message of the last Quick Setup apply, an error's or the success's; hidden until
+    // the first apply.
     QWidget* _configStatusRow = nullptr;
     TextLabel* _configStatus = nullptr;
     QWidget* _saveErrorRow = nullptr;
