@@ -1,9 +1,13 @@
 # One entry point for building and testing. `make test` is what CI runs.
 BUILD_DIR      ?= build
 ASAN_BUILD_DIR ?= build-asan
+FUZZ_BUILD_DIR ?= build-fuzz
+# `make fuzz`: seconds per target, and which targets (all when empty).
+FUZZ_SECONDS   ?= 600
+FUZZ_TARGETS   ?=
 JOBS           ?= $(shell nproc)
 
-.PHONY: deps configure build build-asan test test-plain test-asan run gallery install clean format
+.PHONY: deps configure build build-asan test test-plain test-asan run gallery install clean format build-fuzz test-fuzz fuzz
 
 deps:
 	bash scripts/install-deps.sh
@@ -18,14 +22,30 @@ build-asan: deps
 	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWERROR=ON -DSANITIZE=ON
 	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
 
+# The fuzz targets: clang with libFuzzer, AddressSanitizer and UBSan, in a build of their own.
+build-fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	    -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DFUZZ=ON
+	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target fuzz_targets
+
 test-plain: build
 	bash scripts/run-tests.sh $(BUILD_DIR)
 
 test-asan: build-asan
 	bash scripts/run-tests.sh $(ASAN_BUILD_DIR)
 
-# Builds and runs the whole suite twice: plain, then under AddressSanitizer and UBSan.
-test: test-plain test-asan
+# A short run of every fuzz target: a few seconds each, from the kept corpora.
+test-fuzz: build-fuzz
+	bash scripts/run-fuzz.sh $(FUZZ_BUILD_DIR) 4
+
+# Long fuzzing runs: FUZZ_SECONDS per target, e.g. `make fuzz FUZZ_SECONDS=3600
+# FUZZ_TARGETS=history_file`. What a run learns stays in $(FUZZ_BUILD_DIR)/fuzz-corpus.
+fuzz: build-fuzz
+	bash scripts/run-fuzz.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+# Builds and runs the whole suite twice, plain and under AddressSanitizer and UBSan, and
+# runs each fuzz target for a few seconds.
+test: test-plain test-fuzz test-asan
 
 # Builds the program alone (no tests) and starts it on the current desktop. The build tree
 # is laid out as an installation (bin/, lib/<program>/, share/<program>/), so it runs from there.
@@ -48,4 +68,4 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(FUZZ_BUILD_DIR)

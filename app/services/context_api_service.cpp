@@ -1,10 +1,9 @@
 #include "app/services/context_api_service.h"
 
 #include "app/core/ascii_digits.h"
-#include "app/core/json_read.h"
-#include "app/core/json_text.h"
 #include "app/core/log.h"
 #include "app/core/url_for_log.h"
+#include "app/services/context_api_replies.h"
 #include "app/services/http_client.h"
 
 #include <QUrl>
@@ -32,18 +31,6 @@ QUrl parseUrl(const QString& text) {
 HttpHeaders requestHeaders(const QString& apiKey) {
     return {{QByteArrayLiteral("X-API-Key"), apiKey.toUtf8()},
             {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")}};
-}
-
-// The body of a 200 reply: it must be a JSON object.
-Json parseObject(const QString& text) {
-    Json body = parseJsonText(toStdString(text));
-    requireObject(body, "Reply body");
-    return body;
-}
-
-bool isSuccess(const Json& body) {
-    const auto it = body.find("success");
-    return it != body.end() && it->is_boolean() && it->get<bool>();
 }
 
 QString errorText(const std::exception& error) {
@@ -96,11 +83,7 @@ QCoro::Task<CallerContext> ContextApiService::getContext(QString phoneNumber) {
         logLine(QStringLiteral("[API] Response: ") + text);
 
         if (response.statusCode == 200) {
-            const Json body = parseObject(text);
-            if (!isSuccess(body)) {
-                throw ContextApiException(QStringLiteral("API returned success: false"));
-            }
-            CallerContext context = CallerContext::fromJson(body);
+            CallerContext context = readContextReply(text);
             if (alive.alive()) {
                 _cache.insert(phoneNumber, CacheEntry{context, DateTime::now(clock)});
             }
@@ -142,10 +125,7 @@ QCoro::Task<Json> ContextApiService::quickAddContact(QString phoneNumber, QStrin
         throw ContextApiException(QStringLiteral("API error: ") + response.reasonPhrase,
                                   response.statusCode);
     }
-    Json body = parseObject(response.text());
-    if (!isSuccess(body)) {
-        throw ContextApiException(QStringLiteral("Quick-add failed"));
-    }
+    Json body = readQuickAddReply(response.text());
     if (alive.alive()) {
         clearCacheForPhone(phoneNumber);
     }
