@@ -2,12 +2,14 @@
 BUILD_DIR      ?= build
 ASAN_BUILD_DIR ?= build-asan
 FUZZ_BUILD_DIR ?= build-fuzz
+BENCH_BUILD_DIR ?= build-release
 # `make fuzz`: seconds per target, and which targets (all when empty).
 FUZZ_SECONDS   ?= 600
 FUZZ_TARGETS   ?=
 JOBS           ?= $(shell nproc)
+BREVLOK_PROGRAM := tesmarin-brevlok
 
-.PHONY: deps configure build build-asan test test-plain test-asan run gallery install clean format build-fuzz test-fuzz fuzz
+.PHONY: deps configure build build-asan test test-plain test-asan run gallery install clean format build-fuzz test-fuzz fuzz bench
 
 deps:
 	bash scripts/install-deps.sh
@@ -47,6 +49,15 @@ fuzz: build-fuzz
 # runs each fuzz target for a few seconds.
 test: test-plain test-fuzz test-asan
 
+# Benchmarks against a bare Qt program, on a private desktop, from a Release build. Not
+# part of `make test`; takes about 15 minutes (BENCH_ROUNDS, BENCH_IDLE_SECONDS ... in
+# bench/bench_main.cpp shorten it).
+bench: deps
+	cmake -S . -B $(BENCH_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BENCH_BUILD_DIR) -j $(JOBS) --target $(BREVLOK_PROGRAM) App brevlok-reference brevlok-bench
+	tests/integration/with-desktop.sh $(BENCH_BUILD_DIR)/bin/brevlok-bench \
+	    $(BENCH_BUILD_DIR)/bin/$(BREVLOK_PROGRAM) $(BENCH_BUILD_DIR)/bin/brevlok-reference
+
 # Builds the program alone (no tests) and starts it on the current desktop. The build tree
 # is laid out as an installation (bin/, lib/<program>/, share/<program>/), so it runs from there.
 run: configure
@@ -68,4 +79,4 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(FUZZ_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(FUZZ_BUILD_DIR) $(BENCH_BUILD_DIR)

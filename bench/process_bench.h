@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QMap>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Figures of a whole program on the private desktop, read from outside it: the X server
+// for its tray icon, /proc for its memory and its wake-ups.
+namespace process_bench {
+
+struct Figures {
+    std::optional<double> startToTrayMs;  // process start to the icon shown in the tray host
+    double rssMb = 0;                      // resident set, `settleSeconds` after start
+    double pssMb = 0;                      // proportional set size, the same moment
+    long long wakeUps = 0;                 // context switches of all threads while idle
+    QMap<QString, long long> wakeUpsByThread;  // the same by thread name
+};
+
+struct Launch {
+    QString program;
+    QStringList arguments;
+    QProcessEnvironment environment;
+};
+
+// Starts the programs side by side, waits for each one's tray icon, reads their memory
+// `settleSeconds` after the start and counts their wake-ups over the following
+// `idleSeconds`, then ends them. The caller's event loop runs throughout, so servers it
+// hosts keep answering.
+QList<Figures> measure(const QList<Launch>& launches, int settleSeconds, int idleSeconds);
+
+}  // namespace process_bench
