@@ -35,8 +35,14 @@ public:
         }
         _pid = fork();
         if (_pid == 0) {
+            // The child never returns into the test: a failed save ends it, and the
+            // parent finds the loop stopped.
             close(fds[0]);
-            runSaveLoop(directory, fds[1]);
+            try {
+                runSaveLoop(directory, fds[1]);
+            } catch (...) {
+            }
+            _exit(1);
         }
         close(fds[1]);
         _reports = fdopen(fds[0], "r");
@@ -92,14 +98,17 @@ Stored readStored(FakeStandardDirectories& directories) {
 }
 
 // The versions of the stored history, newest first, after checking that each entry is a
-// whole saved call.
-QList<qint64> historyVersions(const QList<CallHistoryEntry>& history) {
+// whole saved call. `expected` remembers each version's entry once made.
+QList<qint64> historyVersions(const QList<CallHistoryEntry>& history, QHash<qint64, Json>& expected) {
     QList<qint64> versions;
     for (const CallHistoryEntry& entry : history) {
         const qint64 v = save_loop::versionOfNumber(entry.phoneNumber());
-        EXPECT_EQ(entry.toJson(), CallHistoryEntry::fromCall(save_loop::callOfVersion(v),
-                                                             save_loop::contextOfVersion(v))
-                                      .toJson());
+        if (!expected.contains(v)) {
+            expected.insert(v, CallHistoryEntry::fromCall(save_loop::callOfVersion(v),
+                                                          save_loop::contextOfVersion(v))
+                                   .toJson());
+        }
+        EXPECT_EQ(entry.toJson(), expected.value(v)) << "entry of version " << v;
         versions.append(v);
     }
     return versions;
@@ -125,6 +134,7 @@ TEST(KilledWhileSaving, BothFilesHoldAWholeEarlierVersion) {
     std::mt19937 random(20261212);
     qint64 lastReported = 0;
     QList<qint64> previousVersions;
+    QHash<qint64, Json> expectedEntries;
 
     for (int kill = 0; kill < kKills; ++kill) {
         SaveLoopChild child(directories.applicationSupportDirectory());
@@ -137,6 +147,8 @@ TEST(KilledWhileSaving, BothFilesHoldAWholeEarlierVersion) {
             ASSERT_TRUE(version) << "the save loop stopped on its own";
             lastReported = *version;
         }
+        // The wait only picks the moment of the kill; nothing here waits for the code
+        // under test to do something.
         QThread::usleep(std::uniform_int_distribution<unsigned>(0, 3000)(random));
         child.kill();
         while (const std::optional<qint64> version = child.nextVersion()) {
@@ -148,7 +160,7 @@ TEST(KilledWhileSaving, BothFilesHoldAWholeEarlierVersion) {
         const Stored stored = readStored(directories);
         ASSERT_GE(stored.configVersion, lastReported) << "after kill " << kill;
         ASSERT_LE(stored.configVersion, lastReported + 1) << "after kill " << kill;
-        const QList<qint64> versions = historyVersions(stored.history);
+        const QList<qint64> versions = historyVersions(stored.history, expectedEntries);
         if (!versions.isEmpty()) {
             ASSERT_LE(versions.first(), stored.configVersion) << "after kill " << kill;
         }
