@@ -9,6 +9,7 @@
 // BENCH_IDLE_SECONDS (60), BENCH_BURST_RATE (1000 a second), BENCH_BURST_SECONDS (10).
 
 #include "bench/call_bench.h"
+#include "bench/notification_counter.h"
 #include "bench/process_bench.h"
 #include "bench/stats.h"
 #include "tests/support/loopback_http_server.h"
@@ -17,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -47,7 +49,9 @@ struct Row {
 };
 
 void printTable(const QList<Row>& rows) {
-    std::printf("\n| figure | ours min | ours median | reference min | reference median | ratio | goal |\n");
+    std::printf(
+        "\n| figure | ours min | ours median | reference min | reference median | ratio | goal "
+        "|\n");
     std::printf("|---|---|---|---|---|---|---|\n");
     for (const Row& row : rows) {
         const double oursMedian = stats::median(row.ours);
@@ -64,8 +68,8 @@ void printTable(const QList<Row>& rows) {
                     qUtf8Printable(number(stats::minimum(row.ours))),
                     qUtf8Printable(number(oursMedian)),
                     qUtf8Printable(number(stats::minimum(row.reference))),
-                    qUtf8Printable(number(referenceMedian)),
-                    qUtf8Printable(number(ratio)), qUtf8Printable(goal));
+                    qUtf8Printable(number(referenceMedian)), qUtf8Printable(number(ratio)),
+                    qUtf8Printable(goal));
     }
 }
 
@@ -106,21 +110,134 @@ int main(int argc, char** argv) {
     const int burstSeconds = setting("BENCH_BURST_SECONDS", 10);
     constexpr int kSettleSeconds = 10;
 
-    Row popup{QStringLiteral("call → state's popup notification, median ms (ref: raw WebSocket round trip)"), {}, {}, QStringLiteral("≤ 2x"), 2.0, {}};
-    Row popupP99{QStringLiteral("call → state's popup notification, p99 ms (ref: round trip p99)"), {}, {}, QStringLiteral("≤ 2x"), 2.0, {}};
-    Row notification{QStringLiteral("call → notification at the notification server, median ms (ref: a bare Notify call's arrival)"), {}, {}, {}, 0, {}};
-    Row notificationP99{QStringLiteral("call → notification at the notification server, p99 ms (ref: the same, p99)"), {}, {}, {}, 0, {}};
-    Row lookup{QStringLiteral("call → lookup request at the context server, median ms (ref: round trip)"), {}, {}, {}, 0, {}};
-    Row lookupP99{QStringLiteral("call → lookup request at the context server, p99 ms (ref: round trip p99)"), {}, {}, {}, 0, {}};
-    Row start{QStringLiteral("start → tray icon embedded, ms"), {}, {}, QStringLiteral("≤ 1.5x"), 1.5, {}};
-    Row rss{QStringLiteral("resident set 10 s after start, MB"), {}, {}, QStringLiteral("≤ 1.5x"), 1.5, {}};
-    Row pss{QStringLiteral("proportional set 10 s after start, MB"), {}, {}, QStringLiteral("≤ 1.5x"), 1.5, {}};
-    Row idle{QStringLiteral("wake-ups over %1 s idle (context switches)").arg(idleSeconds), {}, {}, QStringLiteral("only the keep-alive"), 0, {}};
-    Row burstHandled{QStringLiteral("burst: calls handled of %1").arg(burstRate * burstSeconds), {}, {}, QStringLiteral("all"), 0, {}};
-    Row burstConnections{QStringLiteral("burst: call-event connections"), {}, {}, QStringLiteral("1"), 0, {}};
-    Row burstCpu{QStringLiteral("burst: CPU ms per call (whole harness process)"), {}, {}, {}, 0, {}};
-    Row burstRss{QStringLiteral("burst: resident set before → after %1 calls, MB").arg(burstRate * burstSeconds), {}, {}, {}, 0, {}};
-    Row burstGrowth{QStringLiteral("burst: growth that stays after draining, MB"), {}, {}, QStringLiteral("a few MB"), 0, {}};
+    Row popup{QStringLiteral(
+                  "call → state's popup notification, median ms (ref: raw WebSocket round trip)"),
+              {},
+              {},
+              QStringLiteral("≤ 2x"),
+              2.0,
+              {}};
+    Row popupP99{QStringLiteral("call → state's popup notification, p99 ms (ref: round trip p99)"),
+                 {},
+                 {},
+                 QStringLiteral("≤ 2x"),
+                 2.0,
+                 {}};
+    Row notification{QStringLiteral("call → notification at the notification server, median ms "
+                                    "(ref: a bare Notify call's arrival)"),
+                     {},
+                     {},
+                     {},
+                     0,
+                     {}};
+    Row notificationP99{
+        QStringLiteral(
+            "call → notification at the notification server, p99 ms (ref: the same, p99)"),
+        {},
+        {},
+        {},
+        0,
+        {}};
+    Row lookup{
+        QStringLiteral("call → lookup request at the context server, median ms (ref: round trip)"),
+        {},
+        {},
+        {},
+        0,
+        {}};
+    Row lookupP99{
+        QStringLiteral("call → lookup request at the context server, p99 ms (ref: round trip p99)"),
+        {},
+        {},
+        {},
+        0,
+        {}};
+    Row start{QStringLiteral("start → tray icon embedded, ms"),
+              {},
+              {},
+              QStringLiteral("≤ 1.5x"),
+              1.5,
+              {}};
+    Row rss{QStringLiteral("resident set 10 s after start, MB"),
+            {},
+            {},
+            QStringLiteral("≤ 1.5x"),
+            1.5,
+            {}};
+    Row pss{QStringLiteral("proportional set 10 s after start, MB"),
+            {},
+            {},
+            QStringLiteral("≤ 1.5x"),
+            1.5,
+            {}};
+    Row idle{QStringLiteral("wake-ups over %1 s idle (context switches)").arg(idleSeconds),
+             {},
+             {},
+             QStringLiteral("only the keep-alive"),
+             0,
+             {}};
+    const int burstCalls = burstRate * burstSeconds;
+    Row programHandled{QStringLiteral("program burst %1/s: calls handled (lookups seen) of %2")
+                           .arg(burstRate)
+                           .arg(burstCalls),
+                       {},
+                       {},
+                       QStringLiteral("all"),
+                       0,
+                       {}};
+    Row programConnections{QStringLiteral("program burst: call-event connections"),
+                           {},
+                           {},
+                           QStringLiteral("1"),
+                           0,
+                           {}};
+    Row programCpu{QStringLiteral("program burst: CPU ms per call"), {}, {}, {}, 0, {}};
+    Row programRss{QStringLiteral("program: resident set after %1 calls, MB (ref: before them)")
+                       .arg(burstCalls),
+                   {},
+                   {},
+                   {},
+                   0,
+                   {}};
+    Row programGrowth{QStringLiteral("program: growth still there 10 s after the calls, MB"),
+                      {},
+                      {},
+                      QStringLiteral("a few MB"),
+                      0,
+                      {}};
+    Row burstHandled{
+        QStringLiteral("in-process burst %1/s: calls handled of %2").arg(burstRate).arg(burstCalls),
+        {},
+        {},
+        QStringLiteral("all"),
+        0,
+        {}};
+    Row burstConnections{QStringLiteral("in-process burst: call-event connections"),
+                         {},
+                         {},
+                         QStringLiteral("1"),
+                         0,
+                         {}};
+    Row burstCpu{
+        QStringLiteral("in-process burst: CPU ms per call (state, clients and stand-in servers)"),
+        {},
+        {},
+        {},
+        0,
+        {}};
+    Row burstRss{QStringLiteral("in-process: resident set after %1 calls, MB (ref: before them)")
+                     .arg(burstCalls),
+                 {},
+                 {},
+                 {},
+                 0,
+                 {}};
+    Row burstGrowth{QStringLiteral("in-process: growth still there after draining, MB"),
+                    {},
+                    {},
+                    QStringLiteral("a few MB"),
+                    0,
+                    {}};
     QMap<QString, long long> oursIdleThreads;
     QMap<QString, long long> referenceIdleThreads;
     int startsWithoutTray = 0;
@@ -144,40 +261,82 @@ int main(int argc, char** argv) {
             lookupP99.ours.append(stats::percentile(latencies.lookupRequest, 0.99));
             lookupP99.reference.append(rttP99);
 
-            LoopbackWsServer ws;
-            LoopbackHttpServer http;
-            QTemporaryDir home;
-            const process_bench::Launch ours{program, {}, programEnvironment(home, ws, http)};
-            const process_bench::Launch bare{reference, {}, QProcessEnvironment::systemEnvironment()};
-            // Side by side; who starts first changes from round to round.
-            const bool oursFirst = round % 2 == 0;
-            const QList<process_bench::Figures> figures = process_bench::measure(
-                oursFirst ? QList{ours, bare} : QList{bare, ours}, kSettleSeconds, idleSeconds);
-            const process_bench::Figures& o = figures[oursFirst ? 0 : 1];
-            const process_bench::Figures& r = figures[oursFirst ? 1 : 0];
-            if (o.startToTrayMs) {
-                start.ours.append(*o.startToTrayMs);
-            } else {
-                ++startsWithoutTray;
-            }
-            if (r.startToTrayMs) {
-                start.reference.append(*r.startToTrayMs);
-            }
-            rss.ours.append(o.rssMb);
-            rss.reference.append(r.rssMb);
-            pss.ours.append(o.pssMb);
-            pss.reference.append(r.pssMb);
-            idle.ours.append(double(o.wakeUps));
-            idle.reference.append(double(r.wakeUps));
-            for (auto it = o.wakeUpsByThread.begin(); it != o.wakeUpsByThread.end(); ++it) {
-                oursIdleThreads[it.key()] += it.value();
-            }
-            for (auto it = r.wakeUpsByThread.begin(); it != r.wakeUpsByThread.end(); ++it) {
-                referenceIdleThreads[it.key()] += it.value();
-            }
-            if (round == 0) {
-                idle.note = QStringLiteral("the program's call-event connection stayed up: %1 keep-alives")
-                                .arg(ws.receivedMessages().size());
+            {
+                LoopbackWsServer ws;
+                LoopbackHttpServer http;
+                QTemporaryDir home;
+                // The program announces calls by desktop notification by default.
+                QElapsedTimer sinceStart;
+                sinceStart.start();
+                NotificationCounter notificationServer(sinceStart);
+                const process_bench::Launch ours{program, {}, programEnvironment(home, ws, http)};
+                const process_bench::Launch bare{
+                    reference, {}, QProcessEnvironment::systemEnvironment()};
+                // Side by side; who starts first changes from round to round.
+                const bool oursFirst = round % 2 == 0;
+                // The program takes a burst of calls before it ends.
+                const auto burstTheProgram = [&](const QList<qint64>& pids) {
+                    const qint64 pid = pids[oursFirst ? 0 : 1];
+                    if (ws.connectionCount() == 0) {
+                        return;
+                    }
+                    const double rssBefore = process_bench::residentMb(pid);
+                    const double cpuBefore = process_bench::cpuMs(pid);
+                    const int lookupsBefore = http.requestCount();
+                    call_bench::sendAtRate(
+                        [&](int index) {
+                            ws.sendToLatest(
+                                call_bench::callEvent(QStringLiteral("06%1").arg(round), index));
+                        },
+                        burstRate, burstSeconds);
+                    process_bench::runFor(60000, 20, [&] {
+                        return http.requestCount() - lookupsBefore >= burstCalls;
+                    });
+                    const int handled = http.requestCount() - lookupsBefore;
+                    programHandled.ours.append(handled);
+                    programConnections.ours.append(ws.connectionCount());
+                    programCpu.ours.append((process_bench::cpuMs(pid) - cpuBefore) /
+                                           std::max(1, handled));
+                    programRss.ours.append(process_bench::residentMb(pid));
+                    programRss.reference.append(rssBefore);
+                    process_bench::runFor(10000, 250);
+                    programGrowth.ours.append(process_bench::residentMb(pid) - rssBefore);
+                    http.clearRequests();
+                };
+                const QList<process_bench::Figures> figures =
+                    process_bench::measure(oursFirst ? QList{ours, bare} : QList{bare, ours},
+                                           kSettleSeconds, idleSeconds, burstTheProgram);
+                const process_bench::Figures& o = figures[oursFirst ? 0 : 1];
+                const process_bench::Figures& r = figures[oursFirst ? 1 : 0];
+                if (o.startToTrayMs) {
+                    start.ours.append(*o.startToTrayMs);
+                } else {
+                    ++startsWithoutTray;
+                }
+                if (r.startToTrayMs) {
+                    start.reference.append(*r.startToTrayMs);
+                }
+                rss.ours.append(o.rssMb);
+                rss.reference.append(r.rssMb);
+                pss.ours.append(o.pssMb);
+                pss.reference.append(r.pssMb);
+                idle.ours.append(double(o.wakeUps));
+                idle.reference.append(double(r.wakeUps));
+                for (auto it = o.wakeUpsByThread.begin(); it != o.wakeUpsByThread.end(); ++it) {
+                    oursIdleThreads[it.key()] += it.value();
+                }
+                for (auto it = r.wakeUpsByThread.begin(); it != r.wakeUpsByThread.end(); ++it) {
+                    referenceIdleThreads[it.key()] += it.value();
+                }
+                if (round == 0) {
+                    idle.note = ws.connectionCount() == 0
+                                    ? QStringLiteral("the program never connected")
+                                    : QStringLiteral(
+                                          "the program's connections in the round: %1, "
+                                          "keep-alives it sent: %2")
+                                          .arg(ws.connectionCount())
+                                          .arg(ws.receivedMessages().size());
+                }
             }
 
             const call_bench::Burst burst = call_bench::measureBurst(burstRate, burstSeconds);
@@ -198,11 +357,15 @@ int main(int argc, char** argv) {
                          .arg(startsWithoutTray)
                          .arg(rounds);
     }
-    burstRss.note = QStringLiteral("the reference column is the state before the burst");
+    if (programHandled.ours.isEmpty()) {
+        programHandled.note =
+            QStringLiteral("the program never connected to the call-event server");
+    }
     const auto threads = [](const QMap<QString, long long>& byThread, int rounds) {
         QStringList parts;
         for (auto it = byThread.begin(); it != byThread.end(); ++it) {
-            parts.append(QStringLiteral("%1 %2").arg(it.key()).arg(double(it.value()) / rounds, 0, 'f', 1));
+            parts.append(
+                QStringLiteral("%1 %2").arg(it.key()).arg(double(it.value()) / rounds, 0, 'f', 1));
         }
         return parts.join(QStringLiteral(", "));
     };
@@ -210,11 +373,30 @@ int main(int argc, char** argv) {
     std::printf("Brevlok benchmarks, %s, %d cores, %d rounds (%d calls each for latency)\n",
                 qUtf8Printable(QDateTime::currentDateTimeUtc().toString(Qt::ISODate)),
                 QThread::idealThreadCount(), rounds, calls);
-    printTable({popup, popupP99, notification, notificationP99, lookup, lookupP99, start, rss, pss,
-                idle, burstHandled, burstConnections, burstCpu, burstRss, burstGrowth});
+    printTable({popup,
+                popupP99,
+                notification,
+                notificationP99,
+                lookup,
+                lookupP99,
+                start,
+                rss,
+                pss,
+                idle,
+                programHandled,
+                programConnections,
+                programCpu,
+                programRss,
+                programGrowth,
+                burstHandled,
+                burstConnections,
+                burstCpu,
+                burstRss,
+                burstGrowth});
     std::printf("\nIdle wake-ups by thread, per round: ours: %s; reference: %s\n",
                 qUtf8Printable(threads(oursIdleThreads, rounds)),
                 qUtf8Printable(threads(referenceIdleThreads, rounds)));
-    std::printf("The popup's first paint is not measured: the caller popup screen is not built yet.\n");
+    std::printf(
+        "The popup's first paint is not measured: the caller popup screen is not built yet.\n");
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "app/core/log.h"
 #include "app/state/app_state.h"
 #include "bench/notification_counter.h"
+#include "bench/process_bench.h"
 #include "plugins/desktop_notifications_plugin.h"
 #include "tests/support/fake_platform_appearance.h"
 #include "tests/support/fake_standard_directories.h"
@@ -26,7 +27,6 @@
 #include <stdexcept>
 
 #include <malloc.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace call_bench {
@@ -50,23 +50,6 @@ bool spinUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
     return true;
 }
 
-double residentMb() {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly)) {
-        return NAN;
-    }
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? double(fields[1].toLongLong() * sysconf(_SC_PAGESIZE)) / 1048576.0
-                             : NAN;
-}
-
-double cpuMs() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
 // The application state with its real clients and notification plug-in, against the
 // loopback servers, connected and idle.
 struct Rig {
@@ -77,9 +60,8 @@ struct Rig {
         }
         // The program's lines go to the console; keep their cost, not their noise.
         devNull = std::fopen("/dev/null", "w");
-        setLogSink([this](const QString& line) {
-            std::fprintf(devNull, "%s\n", qUtf8Printable(line));
-        });
+        setLogSink(
+            [this](const QString& line) { std::fprintf(devNull, "%s\n", qUtf8Printable(line)); });
         QDir().mkpath(directories.supportPath);
         QFile config(directories.supportPath + QStringLiteral("/config.json"));
         config.open(QIODevice::WriteOnly);
@@ -115,12 +97,6 @@ struct Rig {
         std::fclose(devNull);
     }
 
-    void sendCall(const QString& number) {
-        ws.sendToLatest(QStringLiteral(R"({"type":"incoming_call","extension":"101",)"
-                                       R"("caller_number":"%1","caller_name":"Bench Caller"})")
-                            .arg(number));
-    }
-
     QElapsedTimer clock;
     FILE* devNull = nullptr;
     FakeStandardDirectories directories;
@@ -150,7 +126,9 @@ struct EchoPair {
         QObject::connect(&client, &QWebSocket::textMessageReceived,
                          [this](const QString& text) { client.sendTextMessage(text); });
         client.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(server.serverPort())));
-        if (!spinUntil([this] { return serverSide && client.state() == QAbstractSocket::ConnectedState; })) {
+        if (!spinUntil([this] {
+                return serverSide && client.state() == QAbstractSocket::ConnectedState;
+            })) {
             throw std::runtime_error("the echo client did not connect");
         }
     }
@@ -175,10 +153,11 @@ struct EchoPair {
 double dbusArrival(Rig& rig) {
     const int before = rig.counter.count();
     QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("/org/freedesktop/Notifications"),
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-    call << QStringLiteral("bench") << uint(0) << QString() << QStringLiteral("t") << QStringLiteral("b")
-         << QStringList() << QVariantMap() << int(-1);
+    call << QStringLiteral("bench") << uint(0) << QString() << QStringLiteral("t")
+         << QStringLiteral("b") << QStringList() << QVariantMap() << int(-1);
     const double start = nowMs(rig.clock);
     QDBusConnection::sessionBus().asyncCall(call);
     spinUntil([&] { return rig.counter.count() > before; });
@@ -186,6 +165,33 @@ double dbusArrival(Rig& rig) {
 }
 
 }  // namespace
+
+QString callEvent(const QString& prefix, int index) {
+    return QStringLiteral(R"({"type":"incoming_call","extension":"101",)"
+                          R"("caller_number":"%1%2","caller_name":"Bench Caller"})")
+        .arg(prefix)
+        .arg(index, 8, 10, QLatin1Char('0'));
+}
+
+void sendAtRate(const std::function<void(int index)>& sendOne, int perSecond, int seconds) {
+    constexpr int kTickMs = 10;
+    const int total = perSecond * seconds;
+    const int perTick = std::max(1, perSecond * kTickMs / 1000);
+    int sent = 0;
+    QEventLoop loop;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        for (int i = 0; i < perTick && sent < total; ++i) {
+            sendOne(sent++);
+        }
+        if (sent >= total) {
+            loop.quit();
+        }
+    });
+    ticker.start(kTickMs);
+    loop.exec();
+}
 
 Latencies measureLatencies(int calls) {
     Rig rig;
@@ -203,12 +209,12 @@ Latencies measureLatencies(int calls) {
             latencies.dbusArrival.append(dbusArrival(rig));
         }
 
-        const QString number = QStringLiteral("04%1%2").arg(round, 2, 10, QLatin1Char('0')).arg(i, 6, 10, QLatin1Char('0'));
         const int opened = rig.opened;
         const int notified = rig.counter.count();
         const int lookups = rig.lookups;
         const double sent = nowMs(rig.clock);
-        rig.sendCall(number);
+        rig.ws.sendToLatest(
+            callEvent(QStringLiteral("04%1").arg(round, 2, 10, QLatin1Char('0')), i));
         const bool done = spinUntil([&] {
             return rig.opened > opened && rig.counter.count() > notified && rig.lookups > lookups &&
                    !rig.state->isLoading();
@@ -229,53 +235,29 @@ Latencies measureLatencies(int calls) {
 Burst measureBurst(int perSecond, int seconds) {
     Rig rig;
     Burst burst;
-    burst.rssBeforeMb = residentMb();
-    const double cpuBefore = cpuMs();
+    burst.rssBeforeMb = process_bench::residentMb(getpid());
+    const double cpuBefore = process_bench::cpuMs(getpid());
     const int total = perSecond * seconds;
-    constexpr int kTickMs = 10;
-    const int perTick = perSecond * kTickMs / 1000;
-
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        for (int i = 0; i < perTick && burst.sent < total; ++i) {
-            rig.sendCall(QStringLiteral("05%1").arg(burst.sent++, 8, 10, QLatin1Char('0')));
-        }
-        if (burst.sent >= total) {
-            ticker.stop();
-        }
-    });
     const int openedBefore = rig.opened;
     const double start = nowMs(rig.clock);
-    ticker.start(kTickMs);
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (rig.opened - openedBefore >= total || nowMs(rig.clock) - start > 60000) {
-            loop.quit();
-        }
-    });
-    check.start(5);
-    loop.exec();
+    sendAtRate([&](int index) { rig.ws.sendToLatest(callEvent(QStringLiteral("05"), index)); },
+               perSecond, seconds);
+    burst.sent = total;
+    process_bench::runFor(60000, 5, [&] { return rig.opened - openedBefore >= total; });
     burst.handled = rig.opened - openedBefore;
     burst.seconds = (rig.lastOpenedMs - start) / 1000.0;
-    burst.rssAfterMb = residentMb();
+    burst.rssAfterMb = process_bench::residentMb(getpid());
 
     // Let the lookups and notifications that the burst started finish.
-    QTimer drain;
-    QObject::connect(&drain, &QTimer::timeout, [&] {
-        if ((rig.lookups >= total && rig.counter.count() >= total && !rig.state->isLoading()) ||
-            nowMs(rig.clock) - start > 120000) {
-            loop.quit();
-        }
+    process_bench::runFor(60000, 20, [&] {
+        return rig.lookups >= total && rig.counter.count() >= total && !rig.state->isLoading();
     });
-    drain.start(20);
-    loop.exec();
-    burst.cpuMsPerCall = (cpuMs() - cpuBefore) / double(std::max(1, burst.handled));
+    burst.cpuMsPerCall =
+        (process_bench::cpuMs(getpid()) - cpuBefore) / double(std::max(1, burst.handled));
     burst.connections = rig.ws.connectionCount();
     rig.http.clearRequests();
     malloc_trim(0);
-    burst.rssSettledMb = residentMb();
+    burst.rssSettledMb = process_bench::residentMb(getpid());
     return burst;
 }
 

@@ -1,14 +1,18 @@
 #include "bench/notification_counter.h"
 
 namespace {
+// Each counter has a connection of its own, so that one ending does not take the next.
+QString connectionName() {
+    static int made = 0;
+    return QStringLiteral("bench-notification-counter-%1").arg(++made);
+}
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 }  // namespace
 
 NotificationCounter::NotificationCounter(const QElapsedTimer& clock)
     : _clock(clock),
-      _bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                         QStringLiteral("bench-notification-counter"))) {
+      _bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName())) {
     _registered = _bus.registerObject(kPath, this, QDBusConnection::ExportAllSlots) &&
                   _bus.registerService(kService);
 }
@@ -16,7 +20,7 @@ NotificationCounter::NotificationCounter(const QElapsedTimer& clock)
 NotificationCounter::~NotificationCounter() {
     _bus.unregisterService(kService);
     _bus.unregisterObject(kPath);
-    QDBusConnection::disconnectFromBus(QStringLiteral("bench-notification-counter"));
+    QDBusConnection::disconnectFromBus(_bus.name());
 }
 
 uint NotificationCounter::Notify(const QString&, uint, const QString&, const QString&,

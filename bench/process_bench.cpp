@@ -9,18 +9,18 @@
 
 #include <xcb/xcb.h>
 
+#include <unistd.h>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <vector>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace process_bench {
-namespace {
 
-// Runs the event loop for `ms` milliseconds, checking `done` every `stepMs`.
-bool runFor(int ms, int stepMs = 2, const std::function<bool()>& done = {}) {
+bool runFor(int ms, int stepMs, const std::function<bool()>& done) {
     QElapsedTimer waited;
     waited.start();
     QEventLoop loop;
@@ -34,6 +34,8 @@ bool runFor(int ms, int stepMs = 2, const std::function<bool()>& done = {}) {
     loop.exec();
     return done && done();
 }
+
+namespace {
 
 // Whether the process shows a window inside another client's window: its tray icon,
 // taken in by the tray host. The program's own window stays hidden in these runs, and a
@@ -58,7 +60,8 @@ public:
 
 private:
     bool _search(xcb_window_t window, qint64 pid, int depth) {
-        auto* tree = xcb_query_tree_reply(_connection, xcb_query_tree(_connection, window), nullptr);
+        auto* tree =
+            xcb_query_tree_reply(_connection, xcb_query_tree(_connection, window), nullptr);
         if (!tree) {
             return false;
         }
@@ -77,8 +80,8 @@ private:
     }
     qint64 _pidOf(xcb_window_t window) {
         auto* reply = xcb_get_property_reply(
-            _connection, xcb_get_property(_connection, 0, window, _pidAtom, XCB_ATOM_CARDINAL, 0, 1),
-            nullptr);
+            _connection,
+            xcb_get_property(_connection, 0, window, _pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
         qint64 pid = -1;
         if (reply && xcb_get_property_value_length(reply) == 4) {
             pid = *static_cast<uint32_t*>(xcb_get_property_value(reply));
@@ -141,7 +144,27 @@ QMap<QString, long long> switchesByThread(qint64 pid) {
 
 }  // namespace
 
-QList<Figures> measure(const QList<Launch>& launches, int settleSeconds, int idleSeconds) {
+double residentMb(qint64 pid) {
+    return memoryOf(pid).first;
+}
+
+double cpuMs(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return NAN;
+    }
+    // The fields after the command name, which is in brackets and may hold blanks.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) {
+        return NAN;
+    }
+    const double ticks = fields[11].toDouble() + fields[12].toDouble();  // utime, stime
+    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+QList<Figures> measure(const QList<Launch>& launches, int settleSeconds, int idleSeconds,
+                       const std::function<void(const QList<qint64>& pids)>& beforeEnd) {
     TrayWatch tray;
     QList<Figures> figures(launches.size());
     std::vector<std::unique_ptr<QProcess>> processes;
@@ -190,6 +213,9 @@ QList<Figures> measure(const QList<Launch>& launches, int settleSeconds, int idl
                 figures[i].wakeUps += delta;
             }
         }
+    }
+    if (beforeEnd) {
+        beforeEnd(pids);
     }
     for (auto& process : processes) {
         process->terminate();

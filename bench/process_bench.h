@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // Figures of a whole program on the private desktop, read from outside it: the X server
@@ -12,10 +13,10 @@
 namespace process_bench {
 
 struct Figures {
-    std::optional<double> startToTrayMs;  // process start to the icon shown in the tray host
-    double rssMb = 0;                      // resident set, `settleSeconds` after start
-    double pssMb = 0;                      // proportional set size, the same moment
-    long long wakeUps = 0;                 // context switches of all threads while idle
+    std::optional<double> startToTrayMs;       // process start to the icon shown in the tray host
+    double rssMb = 0;                          // resident set, `settleSeconds` after start
+    double pssMb = 0;                          // proportional set size, the same moment
+    long long wakeUps = 0;                     // context switches of all threads while idle
     QMap<QString, long long> wakeUpsByThread;  // the same by thread name
 };
 
@@ -27,8 +28,17 @@ struct Launch {
 
 // Starts the programs side by side, waits for each one's tray icon, reads their memory
 // `settleSeconds` after the start and counts their wake-ups over the following
-// `idleSeconds`, then ends them. The caller's event loop runs throughout, so servers it
-// hosts keep answering.
-QList<Figures> measure(const QList<Launch>& launches, int settleSeconds, int idleSeconds);
+// `idleSeconds`, then runs `beforeEnd` with their process ids and ends them. The caller's
+// event loop runs throughout, so servers it hosts keep answering.
+QList<Figures> measure(const QList<Launch>& launches, int settleSeconds, int idleSeconds,
+                       const std::function<void(const QList<qint64>& pids)>& beforeEnd = {});
+
+// Resident set of a running process, in MB.
+double residentMb(qint64 pid);
+// User and system CPU time a process has used, in milliseconds.
+double cpuMs(qint64 pid);
+// Runs the event loop for `ms` milliseconds or until `done` holds, checking it every
+// `stepMs`; whether `done` held.
+bool runFor(int ms, int stepMs = 2, const std::function<bool()>& done = {});
 
 }  // namespace process_bench

@@ -17,7 +17,9 @@ inline double percentile(QList<double> values, double fraction) {
     return values[std::clamp<qsizetype>(index, 0, values.size() - 1)];
 }
 
-inline double median(const QList<double>& values) { return percentile(values, 0.5); }
+inline double median(const QList<double>& values) {
+    return percentile(values, 0.5);
+}
 
 inline double minimum(const QList<double>& values) {
     return values.isEmpty() ? NAN : *std::min_element(values.begin(), values.end());

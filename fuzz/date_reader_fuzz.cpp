@@ -20,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::optional<DateTime> again = DateTime::parseIso8601(written);
     fuzz::check(again.has_value(), "a date read from the input is written in a form it cannot read",
                 text + QStringLiteral(" -> ") + written);
-    fuzz::check(*again == *read, "a date written and read back is another date",
-                text + QStringLiteral(" -> ") + written + QStringLiteral(" -> ") +
-                    again->toIso8601());
+    fuzz::check(
+        *again == *read, "a date written and read back is another date",
+        text + QStringLiteral(" -> ") + written + QStringLiteral(" -> ") + again->toIso8601());
     fuzz::check(again->toIso8601() == written, "a date is written differently the second time",
                 written + QStringLiteral(" -> ") + again->toIso8601());
     return 0;

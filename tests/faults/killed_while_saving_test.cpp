@@ -99,7 +99,8 @@ Stored readStored(FakeStandardDirectories& directories) {
 
 // The versions of the stored history, newest first, after checking that each entry is a
 // whole saved call. `expected` remembers each version's entry once made.
-QList<qint64> historyVersions(const QList<CallHistoryEntry>& history, QHash<qint64, Json>& expected) {
+QList<qint64> historyVersions(const QList<CallHistoryEntry>& history,
+                              QHash<qint64, Json>& expected) {
     QList<qint64> versions;
     for (const CallHistoryEntry& entry : history) {
         const qint64 v = save_loop::versionOfNumber(entry.phoneNumber());

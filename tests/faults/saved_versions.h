@@ -38,9 +38,10 @@ inline qint64 versionOfNumber(const QString& number) {
 }
 
 inline IncomingCall callOfVersion(qint64 version) {
-    return IncomingCall(numberOfVersion(version),
-                        DateTime::fromMicrosSinceEpoch(1'700'000'000'000'000 + version * 1000, false),
-                        QStringLiteral("Caller %1").arg(version));
+    return IncomingCall(
+        numberOfVersion(version),
+        DateTime::fromMicrosSinceEpoch(1'700'000'000'000'000 + version * 1000, false),
+        QStringLiteral("Caller %1").arg(version));
 }
 
 inline CallerContext contextOfVersion(qint64 version) {
@@ -48,11 +49,13 @@ inline CallerContext contextOfVersion(qint64 version) {
     for (int i = 0; i < 2; ++i) {
         QList<OrderItem> items;
         for (int j = 0; j < 2; ++j) {
-            items.append(OrderItem(QStringLiteral("Item %1-%2 of version %3").arg(i).arg(j).arg(version),
-                                   j + 1, 9.5 * (j + 1)));
+            items.append(
+                OrderItem(QStringLiteral("Item %1-%2 of version %3").arg(i).arg(j).arg(version),
+                          j + 1, 9.5 * (j + 1)));
         }
-        orders.append(Order(QStringLiteral("%1-%2").arg(version).arg(i), 100.25 + i, QStringLiteral("complete"),
-                            std::nullopt, items, QStringLiteral("https://shop.example/o/%1").arg(i)));
+        orders.append(Order(QStringLiteral("%1-%2").arg(version).arg(i), 100.25 + i,
+                            QStringLiteral("complete"), std::nullopt, items,
+                            QStringLiteral("https://shop.example/o/%1").arg(i)));
     }
     return CallerContext(numberOfVersion(version),
                          Customer(QStringLiteral("Customer %1").arg(version),

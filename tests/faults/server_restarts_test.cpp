@@ -119,9 +119,10 @@ private:
             QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11",
                                      QCryptographicHash::Sha1)
                 .toBase64();
-        const QByteArray answer = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
-                                  "Connection: Upgrade\r\nSec-WebSocket-Accept: " +
-                                  accept + "\r\n\r\n";
+        const QByteArray answer =
+            "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
+            "Connection: Upgrade\r\nSec-WebSocket-Accept: " +
+            accept + "\r\n\r\n";
         if (dieAt == DieAt::halfwayThroughAnswer) {
             socket->write(answer.left(answer.size() / 2));
             socket->flush();
