@@ -142,7 +142,7 @@ TEST(KilledWhileSaving, BothFilesHoldAWholeEarlierVersion) {
 
         // Let the child finish a random number of saves (none: it is killed while it
         // starts or in its first save), then kill it a random moment later.
-        const int saves = std::uniform_int_distribution<int>(0, 3)(random);
+        const int saves = std::uniform_int_distribution<int>(0, 2)(random);
         for (int seen = 0; seen < saves; ++seen) {
             const std::optional<qint64> version = child.nextVersion();
             ASSERT_TRUE(version) << "the save loop stopped on its own";

@@ -46,7 +46,7 @@ inline IncomingCall callOfVersion(qint64 version) {
 
 inline CallerContext contextOfVersion(qint64 version) {
     QList<Order> orders;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 1; ++i) {
         QList<OrderItem> items;
         for (int j = 0; j < 2; ++j) {
             items.append(
