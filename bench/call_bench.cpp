@@ -93,7 +93,8 @@ struct Rig {
     }
     ~Rig() {
         state.reset();
-        setLogSink({});
+        // Requests still in flight may log as they end; they go nowhere.
+        setLogSink([](const QString&) {});
         std::fclose(devNull);
     }
 
