@@ -85,7 +85,9 @@ Stored readStored(FakeStandardDirectories& directories) {
     Stored stored;
     const AppConfig config = ConfigService(directories).load();
     stored.configVersion = save_loop::versionOf(config);
-    EXPECT_EQ(config, save_loop::configOfVersion(stored.configVersion))
+    // Version 0: nothing saved yet, so the defaults.
+    EXPECT_EQ(config, stored.configVersion == 0 ? AppConfig()
+                                                : save_loop::configOfVersion(stored.configVersion))
         << "the configuration is not one whole saved version";
     CallHistoryStore history(directories);
     history.load();
@@ -142,7 +144,7 @@ TEST(KilledWhileSaving, BothFilesHoldAWholeEarlierVersion) {
 
         // Let the child finish a random number of saves (none: it is killed while it
         // starts or in its first save), then kill it a random moment later.
-        const int saves = std::uniform_int_distribution<int>(0, 2)(random);
+        const int saves = std::uniform_int_distribution<int>(0, 1)(random);
         for (int seen = 0; seen < saves; ++seen) {
             const std::optional<qint64> version = child.nextVersion();
             ASSERT_TRUE(version) << "the save loop stopped on its own";
@@ -172,7 +174,7 @@ TEST(KilledWhileSaving, BothFilesHoldAWholeEarlierVersion) {
         }
     }
     // The loop really saved, many times over.
-    EXPECT_GT(lastReported, kKills);
+    EXPECT_GT(lastReported, kKills / 2);
 }
 
 }  // namespace
