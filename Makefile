@@ -37,8 +37,10 @@ test-asan: build-asan
 	bash scripts/run-tests.sh $(ASAN_BUILD_DIR)
 
 # A short run of every fuzz target: a few seconds each, from the kept corpora.
+# Starts from the tree's corpora alone, not from what long runs collected.
 test-fuzz: build-fuzz
-	bash scripts/run-fuzz.sh $(FUZZ_BUILD_DIR) 4
+	rm -rf $(FUZZ_BUILD_DIR)/fuzz-corpus-short
+	FUZZ_CORPUS_DIR=$(FUZZ_BUILD_DIR)/fuzz-corpus-short bash scripts/run-fuzz.sh $(FUZZ_BUILD_DIR) 4
 
 # Long fuzzing runs: FUZZ_SECONDS per target, e.g. `make fuzz FUZZ_SECONDS=3600
 # FUZZ_TARGETS=history_file`. What a run learns stays in $(FUZZ_BUILD_DIR)/fuzz-corpus.

@@ -5,7 +5,7 @@
 #   run-fuzz.sh BUILD_DIR SECONDS [TARGET...]
 #
 # New inputs go to BUILD_DIR/fuzz-corpus/<target> (kept between runs, never into the
-# tree); an input that crashes, hangs or fails a check is written to
+# tree), or below FUZZ_CORPUS_DIR when set; an input that crashes, hangs or fails a check is written to
 # BUILD_DIR/fuzz-findings/ and ends the run with a failure. Keep such an input in
 # fuzz/regressions/<target>/ once its fault is mended.
 set -euo pipefail
@@ -26,7 +26,7 @@ mkdir -p "$findings"
 
 failed=()
 for target in "${targets[@]}"; do
-  corpus="$build_dir/fuzz-corpus/$target"
+  corpus="${FUZZ_CORPUS_DIR:-$build_dir/fuzz-corpus}/$target"
   mkdir -p "$corpus"
   inputs=("$corpus" "$source_dir/fuzz/corpus/$target")
   if [ -d "$source_dir/fuzz/regressions/$target" ]; then
