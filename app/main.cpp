@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -44,6 +45,11 @@ QCoro::Task<> turnOnClosePrevention(std::shared_ptr<WindowControl> windowControl
 [[noreturn]] void exitProcess(int status) {
     std::fflush(stdout);
     std::_Exit(status);
+}
+
+// glibc keeps memory freed by other threads (the network's among them) in their pools.
+void releaseFreedMemory() {
+    malloc_trim(0);
 }
 
 // The window is prepared here but not shown: the start-up sequence shows it, or keeps it
@@ -82,6 +88,7 @@ QCoro::Task<> runMain(AppHost& host) {
             return QSizeF(screen->size());
         },
         exitProcess,
+        releaseFreedMemory,
     });
     appearance->setParent(root);
     *rootHolder = root;

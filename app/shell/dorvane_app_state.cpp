@@ -56,7 +56,8 @@ DorvaneAppState::DorvaneAppState(ShellPlatform platform, std::function<void()> r
           std::make_unique<TrayManager>(_platform.tray, _platform.assets, _platform.directories)),
       _windowController(std::make_unique<WindowController>(_platform.window, _platform.clock,
                                                            _platform.readScreenSize)),
-      _hotKey(toggleHotKey()) {
+      _hotKey(toggleHotKey()),
+      _memoryRelease(_platform.clock, _platform.releaseFreedMemory) {
     _platform.window.addListener(this);
 }
 
@@ -101,6 +102,12 @@ QCoro::Task<> DorvaneAppState::_initializeApp() {
     };
     _appState->addListener(showStatus);
     showStatus();
+    // Every call changes the state; what a spell of calls freed goes back once it is over.
+    _appState->addListener([this, alive] {
+        if (!alive.expired()) {
+            _memoryRelease.noteActivity();
+        }
+    });
 
     std::function<void(const HotKey&)> onKeyDown = [this, alive](const HotKey&) {
         if (!alive.expired()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/tray_manager.h"
+#include "app/shell/quiet_memory_release.h"
 #include "app/shell/shell_platform.h"
 #include "app/shell/window_controller.h"
 #include "app/state/app_state.h"
@@ -56,6 +57,7 @@ private:
     std::unique_ptr<TrayManager> _trayManager;
     std::unique_ptr<WindowController> _windowController;
     HotKey _hotKey;
+    QuietMemoryRelease _memoryRelease;
     bool _showSettings = false;
     bool _isStarted = false;
 

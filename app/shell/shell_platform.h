@@ -32,4 +32,6 @@ struct ShellPlatform {
     std::function<QSizeF()> readScreenSize;
     // Ends the process with the given exit status; does not return.
     std::function<void(int status)> exitProcess;
+    // Hands memory the process has freed back to the system; empty where there is no way.
+    std::function<void()> releaseFreedMemory = {};
 };

@@ -82,7 +82,8 @@ protected:
                                  }
                                  return *screen;
                              },
-                             [this](int status) { exitStatuses.append(status); }};
+                             [this](int status) { exitStatuses.append(status); },
+                             [this] { ++memoryReleases; }};
     }
 
     QString pageShown() const { return root->currentPage()->objectName(); }
@@ -104,6 +105,7 @@ protected:
     FakePlatformAppearance appearance;
     std::optional<QSizeF> screen = QSizeF(1440, 900);
     QList<int> exitStatuses;
+    int memoryReleases = 0;
     int mainPagesCreated = 0;
     std::optional<SettingsPageSeen> settingsPage;
     std::unique_ptr<DorvaneApp> root;
