@@ -15,7 +15,7 @@
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/loopback_ws_server.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -46,6 +46,7 @@ struct Row {
     QString goal;             // empty: no goal, the figure is informative
     double goalRatio = 0;     // met when the median ratio is at most this
     QString note;
+    double goalAtMost = 0;  // met when our median is at most this
 };
 
 void printTable(const QList<Row>& rows) {
@@ -58,8 +59,14 @@ void printTable(const QList<Row>& rows) {
         const double referenceMedian = stats::median(row.reference);
         const double ratio = row.reference.isEmpty() ? NAN : oursMedian / referenceMedian;
         QString goal = row.goal;
+        const auto verdict = [](bool met) {
+            return met ? QStringLiteral(": met") : QStringLiteral(": MISSED");
+        };
         if (row.goalRatio > 0 && !std::isnan(ratio)) {
-            goal += ratio <= row.goalRatio ? QStringLiteral(": met") : QStringLiteral(": MISSED");
+            goal += verdict(ratio <= row.goalRatio);
+        }
+        if (row.goalAtMost > 0 && !row.ours.isEmpty()) {
+            goal += verdict(oursMedian <= row.goalAtMost);
         }
         if (!row.note.isEmpty()) {
             goal += (goal.isEmpty() ? QString() : QStringLiteral("; ")) + row.note;
@@ -96,7 +103,7 @@ QProcessEnvironment programEnvironment(const QTemporaryDir& home, const Loopback
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     if (argc != 3) {
         std::fprintf(stderr, "usage: brevlok-bench PROGRAM REFERENCE\n");
         return 2;
@@ -123,6 +130,21 @@ int main(int argc, char** argv) {
                  QStringLiteral("≤ 2x"),
                  2.0,
                  {}};
+    Row painted{QStringLiteral("call → popup's first paint in the shown window, median ms (ref: a "
+                               "bare label's new text painted)"),
+                {},
+                {},
+                QStringLiteral("≤ 16 ms"),
+                0,
+                {},
+                16.0};
+    Row paintedP99{QStringLiteral("call → popup's first paint, p99 ms (ref: the same, p99)"),
+                   {},
+                   {},
+                   QStringLiteral("≤ 16 ms"),
+                   0,
+                   {},
+                   16.0};
     Row notification{QStringLiteral("call → notification at the notification server, median ms "
                                     "(ref: a bare Notify call's arrival)"),
                      {},
@@ -252,6 +274,10 @@ int main(int argc, char** argv) {
             popup.reference.append(rttMedian);
             popupP99.ours.append(stats::percentile(latencies.popupState, 0.99));
             popupP99.reference.append(rttP99);
+            painted.ours.append(stats::median(latencies.popupPainted));
+            painted.reference.append(stats::median(latencies.barePaint));
+            paintedP99.ours.append(stats::percentile(latencies.popupPainted, 0.99));
+            paintedP99.reference.append(stats::percentile(latencies.barePaint, 0.99));
             notification.ours.append(stats::median(latencies.notification));
             notification.reference.append(stats::median(latencies.dbusArrival));
             notificationP99.ours.append(stats::percentile(latencies.notification, 0.99));
@@ -375,6 +401,8 @@ int main(int argc, char** argv) {
                 QThread::idealThreadCount(), rounds, calls);
     printTable({popup,
                 popupP99,
+                painted,
+                paintedP99,
                 notification,
                 notificationP99,
                 lookup,
@@ -396,7 +424,5 @@ int main(int argc, char** argv) {
     std::printf("\nIdle wake-ups by thread, per round: ours: %s; reference: %s\n",
                 qUtf8Printable(threads(oursIdleThreads, rounds)),
                 qUtf8Printable(threads(referenceIdleThreads, rounds)));
-    std::printf(
-        "The popup's first paint is not measured: the caller popup screen is not built yet.\n");
     return 0;
 }

@@ -1,12 +1,15 @@
 #include "bench/call_bench.h"
 
 #include "app/core/log.h"
+#include "app/main_screen/main_screen.h"
 #include "app/state/app_state.h"
 #include "bench/notification_counter.h"
 #include "bench/process_bench.h"
 #include "plugins/desktop_notifications_plugin.h"
 #include "tests/support/fake_platform_appearance.h"
 #include "tests/support/fake_standard_directories.h"
+#include "tests/support/fake_url_opener.h"
+#include "tests/support/fake_window_control.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/loopback_ws_server.h"
 
@@ -17,9 +20,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
+#include <QWidget>
 
 #include <cstdio>
 #include <functional>
@@ -50,10 +55,39 @@ bool spinUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
     return true;
 }
 
+// Sees the main screen's views being painted: which of the two was painted since the
+// last reset. A view counts when it or any widget inside it paints.
+class PaintWatcher : public QObject {
+public:
+    PaintWatcher() { QCoreApplication::instance()->installEventFilter(this); }
+    void reset() { popupPainted = idlePainted = false; }
+
+    bool popupPainted = false;
+    bool idlePainted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            for (QObject* object = watched; object != nullptr; object = object->parent()) {
+                if (object->inherits("CallerPopup")) {
+                    popupPainted = true;
+                    break;
+                }
+                if (object->inherits("IdleView")) {
+                    idlePainted = true;
+                    break;
+                }
+            }
+        }
+        return false;
+    }
+};
+
 // The application state with its real clients and notification plug-in, against the
-// loopback servers, connected and idle.
+// loopback servers, connected and idle; with `showScreen`, also the main screen on it,
+// shown in a window of the private desktop.
 struct Rig {
-    Rig() : counter(clock) {
+    explicit Rig(bool showScreen) : counter(clock) {
         clock.start();
         if (!counter.isRegistered()) {
             throw std::runtime_error("no private session bus for the notification server");
@@ -90,8 +124,20 @@ struct Rig {
         if (!spinUntil([this] { return state->isConnected(); })) {
             throw std::runtime_error("the state did not connect to the loopback server");
         }
+        if (!showScreen) {
+            return;
+        }
+        screen = std::make_unique<MainScreen>(
+            *state,
+            MainScreen::Platform{std::make_shared<FakeUrlOpener>(), windowControl, appearance});
+        screen->resize(380, 640);
+        screen->show();
+        if (!spinUntil([this] { return paints.idlePainted; })) {
+            throw std::runtime_error("the main screen was not painted on the private desktop");
+        }
     }
     ~Rig() {
+        screen.reset();
         state.reset();
         // Requests still in flight may log as they end; they go nowhere.
         setLogSink([](const QString&) {});
@@ -107,6 +153,11 @@ struct Rig {
     LoopbackHttpServer http;
     NotificationCounter counter;
     std::unique_ptr<AppState> state;
+    // The program's window content, shown as a window of its own; moving and hiding the
+    // window is left to a stand-in, as the slide is not what is measured.
+    FakeWindowControl windowControl;
+    std::unique_ptr<MainScreen> screen;
+    PaintWatcher paints;
 
     QString lastOpened;
     double lastOpenedMs = 0;
@@ -147,6 +198,41 @@ struct EchoPair {
     QWebSocket* serverSide = nullptr;
     QWebSocket client;
     int echoes = 0;
+};
+
+// A bare label in a window of its own whose text changes: the floor under any paint.
+class BarePaint : public QLabel {
+public:
+    BarePaint() {
+        resize(380, 640);
+        show();
+        if (!spinUntil([this] { return _painted; })) {
+            throw std::runtime_error("the bare label was not painted on the private desktop");
+        }
+    }
+    // From a change of text to the pass of the event loop that painted it, in ms.
+    double textPainted(const QElapsedTimer& clock, int index) {
+        _painted = false;
+        const double start = nowMs(clock);
+        setText(QString::number(index));
+        double paintedMs = -1;
+        spinUntil([&] {
+            if (_painted) {
+                paintedMs = nowMs(clock);
+            }
+            return _painted;
+        });
+        return paintedMs - start;
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QLabel::paintEvent(event);
+        _painted = true;
+    }
+
+private:
+    bool _painted = false;
 };
 
 // A bare Notify call over the session bus, as the plug-in makes it, timed to its arrival
@@ -195,8 +281,9 @@ void sendAtRate(const std::function<void(int index)>& sendOne, int perSecond, in
 }
 
 Latencies measureLatencies(int calls) {
-    Rig rig;
+    Rig rig(true);
     EchoPair echo;
+    BarePaint bare;
     Latencies latencies;
     static int round = 0;
     ++round;
@@ -210,20 +297,36 @@ Latencies measureLatencies(int calls) {
             latencies.dbusArrival.append(dbusArrival(rig));
         }
 
+        // Each call finds the window showing the idle view, as a ring does.
+        rig.state->dismissPopup();
+        rig.paints.reset();
+        if (!spinUntil([&] { return rig.paints.idlePainted; })) {
+            throw std::runtime_error("the idle view was not painted after a dismissal");
+        }
+        rig.paints.reset();
+
         const int opened = rig.opened;
         const int notified = rig.counter.count();
         const int lookups = rig.lookups;
+        double paintedMs = -1;
         const double sent = nowMs(rig.clock);
         rig.ws.sendToLatest(
             callEvent(QStringLiteral("04%1").arg(round, 2, 10, QLatin1Char('0')), i));
         const bool done = spinUntil([&] {
+            // Checked after each pass of the event loop: a pass that painted the popup has
+            // also flushed the window to the X server.
+            if (paintedMs < 0 && rig.paints.popupPainted) {
+                paintedMs = nowMs(rig.clock);
+            }
             return rig.opened > opened && rig.counter.count() > notified && rig.lookups > lookups &&
-                   !rig.state->isLoading();
+                   !rig.state->isLoading() && paintedMs >= 0;
         });
         if (!done) {
             throw std::runtime_error("a call was not handled in 10 s");
         }
         latencies.popupState.append(rig.lastOpenedMs - sent);
+        latencies.popupPainted.append(paintedMs - sent);
+        latencies.barePaint.append(bare.textPainted(rig.clock, i));
         latencies.notification.append(rig.counter.lastArrivalMs() - sent);
         latencies.lookupRequest.append(rig.lastLookupMs - sent);
         if (!bareFirst) {
@@ -234,7 +337,8 @@ Latencies measureLatencies(int calls) {
 }
 
 Burst measureBurst(int perSecond, int seconds) {
-    Rig rig;
+    // The window stays hidden, as the program starts in the tray.
+    Rig rig(false);
     Burst burst;
     burst.rssBeforeMb = process_bench::residentMb(getpid());
     const double cpuBefore = process_bench::cpuMs(getpid());

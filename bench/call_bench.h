@@ -8,17 +8,19 @@
 // The call road measured inside one process: the application state wired to the real
 // call-event and context clients, talking to loopback stand-ins of the vendor's servers,
 // with the real desktop-notification plug-in talking to a stand-in notification server on
-// the private session bus. The loopback servers share the process, so the CPU figures
-// include their work.
+// the private session bus, and the main screen shown in a window on the private desktop. The
+// loopback servers share the process, so the CPU figures include their work.
 namespace call_bench {
 
 // One round of calls, one after the other: milliseconds from the server sending each
 // call event to what followed it.
 struct Latencies {
     QList<double> popupState;          // the state's notification that the popup opened
+    QList<double> popupPainted;        // the popup painted in the shown window and handed to X
     QList<double> notification;        // the notification arriving at the notification server
     QList<double> lookupRequest;       // the lookup request arriving at the context server
     QList<double> webSocketRoundTrip;  // a raw WebSocket message there and back, same loopback
+    QList<double> barePaint;           // a bare label's new text painted in a window of its own
     QList<double> dbusArrival;  // a bare Notify call's arrival at the same notification server
 };
 Latencies measureLatencies(int calls);
