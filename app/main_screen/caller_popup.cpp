@@ -94,20 +94,11 @@ CallerPopup::CallerPopup(CardBuilders cards, QWidget* parent)
 
     _header = new WindowHeader(16, _buildTitleGroup(), this);
     _header->setObjectName(QStringLiteral("popupHeader"));
-    _header->onDragStarted = [this] {
-        if (onDragStarted)
-            onDragStarted();
-    };
+    _header->onDragStarted = callingWhenSet(onDragStarted);
     _header->addButton(QStringLiteral("minimizeButton"), MaterialIcons::remove,
-                       QStringLiteral("Minimize"), [this] {
-                           if (onMinimize)
-                               onMinimize();
-                       });
+                       QStringLiteral("Minimize"), callingWhenSet(onMinimize));
     _header->addButton(QStringLiteral("dismissButton"), MaterialIcons::close,
-                       QStringLiteral("Dismiss"), [this] {
-                           if (onDismiss)
-                               onDismiss();
-                       });
+                       QStringLiteral("Dismiss"), callingWhenSet(onDismiss));
     column->addWidget(_header);
     column->addWidget(_buildTagBanner());
 
@@ -192,10 +183,7 @@ QWidget* CallerPopup::_buildErrorView() {
     _retry->setObjectName(QStringLiteral("retryButton"));
     _retry->setFlat(true);
     _retry->setCursor(Qt::PointingHandCursor);
-    connect(_retry, &QPushButton::clicked, this, [this] {
-        if (onRetry)
-            onRetry();
-    });
+    connect(_retry, &QPushButton::clicked, this, callingWhenSet(onRetry));
     column->addWidget(_retry, 0, Qt::AlignHCenter);
     column->addStretch(1);
     return _error;

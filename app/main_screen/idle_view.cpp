@@ -32,20 +32,11 @@ IdleView::IdleView(QWidget* parent) : QWidget(parent) {
 
     _header = new WindowHeader(4, _buildStatusGroup(), this);
     _header->setObjectName(QStringLiteral("idleHeader"));
-    _header->onDragStarted = [this] {
-        if (onDragStarted)
-            onDragStarted();
-    };
+    _header->onDragStarted = callingWhenSet(onDragStarted);
     _header->addButton(QStringLiteral("minimizeButton"), MaterialIcons::remove,
-                       QStringLiteral("Minimize"), [this] {
-                           if (onMinimize)
-                               onMinimize();
-                       });
+                       QStringLiteral("Minimize"), callingWhenSet(onMinimize));
     _header->addButton(QStringLiteral("closeToTrayButton"), MaterialIcons::close,
-                       QStringLiteral("Close to tray"), [this] {
-                           if (onCloseToTray)
-                               onCloseToTray();
-                       });
+                       QStringLiteral("Close to tray"), callingWhenSet(onCloseToTray));
     column->addWidget(_header);
 
     auto* body = new QWidget(this);

@@ -39,6 +39,16 @@ private:
     QColor _border;
 };
 
+// A callback that runs what `handler` holds when it is called, and nothing while it is
+// empty: a view's buttons are made before its owner sets the view's handlers.
+inline std::function<void()> callingWhenSet(const std::function<void()>& handler) {
+    return [&handler] {
+        if (handler) {
+            handler();
+        }
+    };
+}
+
 // An icon button of the screens: `size`-px icon in the theme's faint colour, no padding,
 // at least 32 x 32 px.
 void styleIconButton(QToolButton* button, char32_t icon, int size, const QColor& color);
