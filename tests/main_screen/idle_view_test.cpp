@@ -52,35 +52,28 @@ protected:
 };
 
 TEST_F(IdleViewTest, StatusFollowsTheConnectionAndReconnectsOnlyWhenNotConnected) {
-    // clang-format off
-    const struct {
-        ConnectionStatus status;
-        QColor dot;
-        const char* text;
-        bool reconnects;
-    } cases[] = {
-        {ConnectionStatus::connected, AppTheme::green(), "Connected to #101", false},
-        {ConnectionStatus::reconnecting, AppTheme::amber(), "Reconnecting...", true},
-        {ConnectionStatus::connecting, AppTheme::red(), "Disconnected", true},
-        {ConnectionStatus::disconnected, AppTheme::red(), "Disconnected", true},
-    };
-    // clang-format on
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
+    // What each status shows is a table of its own (screen_views_test); here it must reach
+    // the widgets, and a click must do what it says.
+    for (const ConnectionStatus status :
+         {ConnectionStatus::connected, ConnectionStatus::reconnecting, ConnectionStatus::connecting,
+          ConnectionStatus::disconnected}) {
+        const StatusView expected = statusViewOf(status, "101");
+        SCOPED_TRACE(expected.text.toStdString());
         actions.clear();
-        present(c.status);
-        EXPECT_EQ(child<RoundedBox>(&view, "statusDot")->fill(), c.dot);
-        EXPECT_EQ(child<QLabel>(&view, "statusText")->text(), c.text);
-        EXPECT_EQ(child(&view, "refreshIcon")->isVisible(), c.reconnects);
+        present(status);
+        EXPECT_EQ(child<RoundedBox>(&view, "statusDot")->fill(), expected.dotColor);
+        EXPECT_EQ(child<QLabel>(&view, "statusText")->text(), expected.text);
+        EXPECT_EQ(child(&view, "refreshIcon")->isVisible(), expected.canReconnect);
         auto* group = child(&view, "statusGroup");
         EXPECT_EQ(group->accessibleName(),
-                  QString(c.text) + (c.reconnects ? ", click to reconnect" : ""));
-        EXPECT_EQ(group->cursor().shape(), c.reconnects ? Qt::PointingHandCursor : Qt::ArrowCursor);
+                  expected.text + (expected.canReconnect ? ", click to reconnect" : ""));
+        EXPECT_EQ(group->cursor().shape(),
+                  expected.canReconnect ? Qt::PointingHandCursor : Qt::ArrowCursor);
         // Through the window, so that the press finds its receiver as a real one would.
         QTest::mouseClick(view.windowHandle(), Qt::LeftButton, {},
                           group->mapTo(&view, QPoint(4, group->height() / 2)));
         // While connected the press belongs to the header, which moves the window.
-        EXPECT_EQ(actions, QStringList{c.reconnects ? "reconnect" : "drag"});
+        EXPECT_EQ(actions, QStringList{expected.canReconnect ? "reconnect" : "drag"});
     }
 }
 
