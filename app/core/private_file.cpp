@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -91,10 +92,23 @@ QByteArray PrivateFile::readAll(qsizetype maxBytes) const {
     if (file.size() > maxBytes) {
         fail(QStringLiteral("Cannot read"), _path, tooLarge);
     }
-    // Read one byte beyond the limit: a file that grows meanwhile is refused too.
-    QByteArray content = file.read(maxBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        fail(QStringLiteral("Cannot read"), _path, file.errorString());
+    // Read what the file holds and one byte more, in pieces: a single read of the limit
+    // would first reserve a buffer of the limit's size (16 MiB for a config file of a few
+    // hundred bytes), and the content would keep it. Reading on up to one byte beyond the
+    // limit refuses a file that grows meanwhile too.
+    constexpr qint64 kPiece = 64 * 1024;
+    QByteArray content;
+    qint64 piece = file.size() + 1;
+    while (content.size() <= maxBytes) {
+        const QByteArray more = file.read(std::min<qint64>(piece, maxBytes + 1 - content.size()));
+        if (file.error() != QFileDevice::NoError) {
+            fail(QStringLiteral("Cannot read"), _path, file.errorString());
+        }
+        if (more.isEmpty()) {
+            break;
+        }
+        content += more;
+        piece = kPiece;
     }
     if (content.size() > maxBytes) {
         fail(QStringLiteral("Cannot read"), _path, tooLarge);

@@ -118,6 +118,23 @@ TEST_F(PrivateFileTest, ReadsWhatWasWrittenAndFailsOnAMissingFile) {
     }
 }
 
+TEST_F(PrivateFileTest, ReadsInPiecesOfWhatTheFileHoldsNotOfTheLimit) {
+    constexpr qsizetype kLimit = 16 * 1024 * 1024;
+    PrivateFile small(pathIn("small.json"));
+    small.write("{}");
+    // A buffer of the limit's size would stay with the content for as long as it lives.
+    EXPECT_LT(small.readAll(kLimit).capacity(), 4096);
+
+    PrivateFile large(pathIn("large.json"));
+    QByteArray content(300 * 1024, 'x');
+    content[0] = 'a';
+    content[content.size() - 1] = 'z';
+    large.write(content);
+    EXPECT_EQ(large.readAll(kLimit), content);
+    EXPECT_EQ(large.readAll(content.size()), content);
+    EXPECT_THROW(large.readAll(content.size() - 1), std::runtime_error);
+}
+
 TEST_F(PrivateFileTest, ASymbolicLinkKeepsPointingAtTheWrittenTargetAndTheCopyIsPrivate) {
     const QString target = pathIn("elsewhere/data.json");
     const QString link = pathIn("data.json");
