@@ -6,7 +6,9 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QResource>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -38,7 +40,30 @@ constexpr std::array kIconNames{
     IconName{MaterialIcons::shoppingBagOutlined, "shopping_bag"},
 };
 
-// The font's own name list, shipped beside it: lines such as `"close": e5cd,`.
+// A resource's bytes where they lie in the library's read-only data. The icon resources
+// are built uncompressed for this: the font is some 350 KB, and a copy on the heap (or
+// two: the font database reads a resource font once to register it and once more to draw
+// with it) would be held for the life of the program.
+QByteArray resourceBytes(const QString& path) {
+    const QResource resource(path);
+    if (!resource.isValid()) {
+        return {};
+    }
+    if (resource.compressionAlgorithm() != QResource::NoCompression) {
+        return resource.uncompressedData();
+    }
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
+                                   qsizetype(resource.size()));
+}
+
+bool usedByTheScreens(const QString& fontName) {
+    return std::any_of(kIconNames.begin(), kIconNames.end(), [&](const IconName& icon) {
+        return fontName == QLatin1String(icon.fontName);
+    });
+}
+
+// The font's own name list, shipped beside it: lines such as `"close": e5cd,`. Only the
+// names the screens use are kept; the list has some two thousand.
 const QHash<QString, char32_t>& fontCodePointsByName() {
     static const QHash<QString, char32_t> byName = [] {
         QHash<QString, char32_t> names;
@@ -50,7 +75,7 @@ const QHash<QString, char32_t>& fontCodePointsByName() {
             QStringLiteral(R"re(^\s*"([a-z0-9_]+)":\s*([0-9a-fA-F]+),?\s*$)re"));
         for (const QByteArray& line : file.readAll().split('\n')) {
             const auto match = entry.match(QString::fromUtf8(line));
-            if (match.hasMatch()) {
+            if (match.hasMatch() && usedByTheScreens(match.captured(1))) {
                 names.insert(match.captured(1), match.captured(2).toUInt(nullptr, 16));
             }
         }
@@ -61,8 +86,8 @@ const QHash<QString, char32_t>& fontCodePointsByName() {
 
 QString fontFamily() {
     static const QString family = [] {
-        const int id =
-            QFontDatabase::addApplicationFont(QStringLiteral(":/material-icons/MaterialIcons.ttf"));
+        const int id = QFontDatabase::addApplicationFontFromData(
+            resourceBytes(QStringLiteral(":/material-icons/MaterialIcons.ttf")));
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         return families.isEmpty() ? QString() : families.first();
     }();

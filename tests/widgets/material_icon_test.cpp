@@ -4,6 +4,7 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QRawFont>
+#include <QResource>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,13 @@ TEST(MaterialIconTest, MapsByNameToTheShippedFontsCodePoints) {
 
     EXPECT_EQ(materialIconName(0xE000), QString());
     EXPECT_FALSE(materialFontCodePoint(0xE000).has_value());
+}
+
+TEST(MaterialIconTest, TheFontIsBuiltInUncompressedSoThatItIsDrawnWithoutACopy) {
+    // Compressed, it would be unpacked onto the heap and held there for the whole run.
+    EXPECT_EQ(
+        QResource(QStringLiteral(":/material-icons/MaterialIcons.ttf")).compressionAlgorithm(),
+        QResource::NoCompression);
 }
 
 TEST(MaterialIconTest, DrawsWithTheEmbeddedFontAtItsSizeAndColour) {
