@@ -1,7 +1,9 @@
 #include "plugins/tray_plugin.h"
 
 #include <QCursor>
+#include <QFileInfo>
 #include <QIcon>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 
@@ -17,6 +19,21 @@ QIcon placeholderIcon() {
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(4, 4, 24, 24);
     return QIcon(pixmap);
+}
+
+// A PNG file is read as PNG straight away. Left to QIcon to find out what the file holds,
+// Qt asks every installed image plug-in to look at it first, and each one it asks stays
+// loaded for the rest of the run (the JPEG one with its library). Other files go that way.
+QIcon iconFromFile(const QString& path) {
+    if (QFileInfo(path).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0) {
+        QImageReader reader(path, "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (!image.isNull()) {
+            return QIcon(QPixmap::fromImage(image));
+        }
+    }
+    return QIcon(path);
 }
 
 QString eventName(QSystemTrayIcon::ActivationReason reason) {
@@ -59,7 +76,7 @@ QCoro::Task<> TrayPlugin::setup(const QString& iconPath, const QString& toolTip,
             _icon->setContextMenu(_menu.get());
         }
     }
-    QIcon icon(iconPath);
+    QIcon icon = iconFromFile(iconPath);
     if (iconPath.isEmpty() || icon.availableSizes().isEmpty()) {
         icon = placeholderIcon();
     }
