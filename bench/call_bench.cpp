@@ -51,6 +51,9 @@ bool spinUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
             return false;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+        // The screens hand replaced widgets to deleteLater(), which an event loop would
+        // carry out on its way back; the bench runs outside one, so it is asked for here.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
 }
