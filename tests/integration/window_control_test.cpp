@@ -36,6 +36,15 @@ protected:
         return QTest::qWaitFor(condition, 5000);
     }
 
+    // Shows `other` as another program's window that holds the focus.
+    void showFocused(QWidget& other) {
+        other.setWindowTitle(QStringLiteral("other window"));
+        other.setGeometry(600, 300, 200, 200);
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(eventually([&] { return _x11.activeWindow() == xcb_window_t(other.winId()); }));
+    }
+
     QWidget _window;
     WindowControlPlugin _plugin;
     WindowControl& _control = _plugin;
@@ -105,11 +114,7 @@ TEST_F(WindowControlOnX11, TurnsAlwaysOnTopOnAndOff) {
 
 TEST_F(WindowControlOnX11, AHiddenWindowMadeAlwaysOnTopShowsOnTopWithoutTakingTheFocus) {
     QWidget other;
-    other.setWindowTitle(QStringLiteral("other window"));
-    other.setGeometry(600, 300, 200, 200);
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(eventually([&] { return _x11.activeWindow() == xcb_window_t(other.winId()); }));
+    ASSERT_NO_FATAL_FAILURE(showFocused(other));
     run(_control.ensureInitialized());
     run(_control.waitUntilReadyToShow(
         WindowOptions{QSizeF(380, 640), {}, {}, TitleBarStyle::hidden}, {}));
@@ -140,11 +145,7 @@ TEST_F(WindowControlOnX11, AHiddenWindowMadeAlwaysOnTopShowsOnTopWithoutTakingTh
 
 TEST_F(WindowControlOnX11, FocusesAndShowsWithoutTakingTheFocus) {
     QWidget other;
-    other.setWindowTitle(QStringLiteral("other window"));
-    other.setGeometry(600, 300, 200, 200);
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(eventually([&] { return _x11.activeWindow() == xcb_window_t(other.winId()); }));
+    ASSERT_NO_FATAL_FAILURE(showFocused(other));
 
     run(_control.show());
     ASSERT_TRUE(eventually([&] { return _x11.isViewable(xid()); }));
