@@ -36,13 +36,13 @@ QCoro::Task<> NotificationService::initialize() {
     logLine(QStringLiteral("[Notification] Service initialized"));
 }
 
-QCoro::Task<> NotificationService::showIncomingCallNotification(
+QCoro::Task<bool> NotificationService::showIncomingCallNotification(
     IncomingCall call, std::optional<QString> displayName) {
     const AliveGuard::Token alive = _alive.token();
     if (!_initialized) {
         co_await initialize();  // a failure here ends this call; the next one tries again
         if (!alive.alive()) {
-            co_return;
+            co_return false;
         }
     }
 
@@ -84,6 +84,7 @@ QCoro::Task<> NotificationService::showIncomingCallNotification(
         // Nothing of the service is touched after this wait but through `alive`.
         co_await _notifications.show(std::move(notification));
         logLine(QStringLiteral("[Notification] show() completed successfully"));
+        co_return true;
     } catch (const std::exception& error) {
         logLine(QStringLiteral("[Notification] ERROR showing notification: ") +
                 QString::fromUtf8(error.what()));
@@ -92,4 +93,5 @@ QCoro::Task<> NotificationService::showIncomingCallNotification(
         logLine(QStringLiteral("[Notification] ERROR showing notification: unknown error"));
         logLine(QStringLiteral("[Notification] Stack: ") + describeCurrentExceptionType());
     }
+    co_return false;
 }

@@ -27,11 +27,12 @@ public:
     // throws and is tried again by the next call.
     QCoro::Task<> initialize();
 
-    // Shows the notification for `call`, titled with `displayName` when given. Completes
-    // normally also when the notification could not be shown (that is only logged); the
-    // one failure passed on is that of the first-use set-up.
-    QCoro::Task<> showIncomingCallNotification(IncomingCall call,
-                                               std::optional<QString> displayName);
+    // Shows the notification for `call`, titled with `displayName` when given. Returns
+    // whether the desktop took it; a notification that could not be shown is logged and
+    // gives false, so that the owner can announce the call another way. The one failure
+    // passed on is that of the first-use set-up.
+    QCoro::Task<bool> showIncomingCallNotification(IncomingCall call,
+                                                   std::optional<QString> displayName);
 
     // Called on a click on any notification of this service or on its button. Read when
     // the click arrives, so a click on an older notification reaches the callback set last.

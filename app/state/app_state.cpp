@@ -254,10 +254,11 @@ QCoro::Task<> AppState::_announceCall(IncomingCall call, std::optional<QString> 
     }
 
     const AliveGuard::Token alive = _alive.token();
+    bool shown = false;
     try {
-        co_await _notificationService.showIncomingCallNotification(call, displayName);
+        shown = co_await _notificationService.showIncomingCallNotification(call, displayName);
     } catch (const std::exception& error) {
-        // No notification server, for instance: the call goes on without one.
+        // No session bus, for instance: the call goes on without a notification.
         if (alive.alive()) {
             logLine(QStringLiteral("[AppState] Error showing notification: ") +
                     QString::fromUtf8(error.what()));
@@ -281,7 +282,14 @@ QCoro::Task<> AppState::_announceCall(IncomingCall call, std::optional<QString> 
             onShowWindowWithFocus();
         }
     });
-    if (mode == CallAlertMode::both && onShowWindow) {
+    if (mode == CallAlertMode::notification && !shown) {
+        // Without the notification this call would pass unseen: the window announces it.
+        logLine(QStringLiteral(
+            "[AppState] Notification could not be shown; showing the window instead"));
+        if (onShowWindow) {
+            onShowWindow();
+        }
+    } else if (mode == CallAlertMode::both && onShowWindow) {
         onShowWindow();
     }
 }

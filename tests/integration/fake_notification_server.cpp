@@ -1,5 +1,6 @@
 #include "tests/integration/fake_notification_server.h"
 
+#include <QDBusError>
 #include <QDBusMessage>
 
 namespace {
@@ -27,6 +28,10 @@ uint FakeNotificationServer::Notify(const QString& appName, uint replacesId, con
                                     int expireTimeout) {
     _requests.append(
         Request{appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout});
+    if (_refusing) {
+        sendErrorReply(QDBusError::Failed, QStringLiteral("Notifications are switched off"));
+        return 0;
+    }
     if (!_answering) {
         setDelayedReply(true);  // and the reply never comes
         return 0;

@@ -34,6 +34,8 @@ public:
 
     // A server that takes Notify calls and never answers them.
     void stopAnswering() { _answering = false; }
+    // A server that answers Notify calls with an error.
+    void refuseNotifications() { _refusing = true; }
 
     // The user's side: what the desktop would report for notification `id`.
     void invokeAction(uint id, const QString& actionKey);
@@ -55,4 +57,5 @@ private:
     QList<Request> _requests;
     uint _nextId = 41;
     bool _answering = true;
+    bool _refusing = false;
 };

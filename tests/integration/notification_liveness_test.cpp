@@ -25,6 +25,7 @@ protected:
         putConfig();
         state =
             std::make_unique<AppState>(AppState::Platform{directories, plugin, appearance, clock});
+        state->onShowWindow = [this] { ++windowsSlidIn; };
         state->onShowWindowWithFocus = [this] { ++windowsBrought; };
         state->initialize();
     }
@@ -49,6 +50,7 @@ protected:
     DesktopNotificationsPlugin plugin;
     LoopbackHttpServer http;
     std::unique_ptr<AppState> state;
+    int windowsSlidIn = 0;
     int windowsBrought = 0;
 };
 
@@ -63,6 +65,8 @@ TEST_F(NotificationLiveness, AServerThatNeverAnswersHoldsTheCallForTwoSecondsAtM
     EXPECT_EQ(
         log.linesStartingWith(QStringLiteral("[Notification] ERROR showing notification: ")).size(),
         1);
+    // The call is not left unseen: the window comes in the notification's place.
+    EXPECT_EQ(windowsSlidIn, 1);
 }
 
 TEST_F(NotificationLiveness, OnlyTheFiftyNewestNotificationsAreRememberedForTheirClicks) {
@@ -76,6 +80,7 @@ TEST_F(NotificationLiveness, OnlyTheFiftyNewestNotificationsAreRememberedForThei
         },
         5000));
     EXPECT_EQ(plugin.rememberedCount(), DesktopNotificationsPlugin::maxRemembered);
+    EXPECT_EQ(windowsSlidIn, 0);  // every call was announced by its notification
 
     // The fake server numbers its notifications from 42.
     const uint newest = 42 + 199;

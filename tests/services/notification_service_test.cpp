@@ -16,12 +16,23 @@ IncomingCall callFrom(const QString& number, std::optional<QString> callerName =
     return IncomingCall(number, DateTime(), std::move(callerName));
 }
 
+// Runs a show to its end: the failure that escaped it, or none; whether it was shown goes
+// to `shown`.
+std::optional<QString> runShow(QCoro::Task<bool> show, bool& shown) {
+    shown = false;
+    return runTask([](QCoro::Task<bool> task, bool& result) -> QCoro::Task<> {
+        result = co_await std::move(task);
+    }(std::move(show), shown));
+}
+
 class NotificationServiceTest : public ::testing::Test {
 protected:
     std::optional<QString> show(const IncomingCall& call,
                                 std::optional<QString> displayName = std::nullopt) {
-        return runTask(service->showIncomingCallNotification(call, std::move(displayName)));
+        return runShow(service->showIncomingCallNotification(call, std::move(displayName)), shown);
     }
+
+    bool shown = false;  // what the last show() reported
 
     FakeDesktopNotifications desktop;
     FakeClock clock{1'700'000'000'123'456};
@@ -52,6 +63,7 @@ TEST_F(NotificationServiceTest, TitleIsTheDisplayNameElseTheCallerNameElseIncomi
 TEST_F(NotificationServiceTest, FirstCallSetsUpOnceAndShowsTheCallsNotification) {
     ASSERT_EQ(show(callFrom(QStringLiteral("(01) 2345 6789"), QStringLiteral("Ann"))),
               std::nullopt);
+    EXPECT_TRUE(shown);
     EXPECT_EQ(log.lines(),
               QStringList({QStringLiteral("[Notification] Service initialized"),
                            QStringLiteral("[Notification] Creating notification: title=\"Ann\", "
@@ -109,9 +121,10 @@ TEST_F(NotificationServiceTest, ClicksReachTheCallbackAssignedLast) {
                             "NotificationCloseReason.dismissedByUser")}));
 }
 
-TEST_F(NotificationServiceTest, FailedShowIsLoggedAndCompletesNormally) {
+TEST_F(NotificationServiceTest, FailedShowIsLoggedAndReportedAsNotShown) {
     desktop.failShowWith = QStringLiteral("desktop went away");
     EXPECT_EQ(show(callFrom(QStringLiteral("1"))), std::nullopt);
+    EXPECT_FALSE(shown);
     EXPECT_TRUE(desktop.shown.isEmpty());
     EXPECT_EQ(log.lines().mid(2),
               QStringList({QStringLiteral("[Notification] ERROR showing notification: desktop "
@@ -141,12 +154,14 @@ TEST_F(NotificationServiceTest, NothingReachesAServiceThatIsGone) {
     // A second service whose set-up is still pending when its owner goes away.
     auto pendingService = std::make_unique<NotificationService>(desktop, clock);
     desktop.holdSetups = true;
-    QCoro::Task<> pending =
+    QCoro::Task<bool> pending =
         pendingService->showIncomingCallNotification(callFrom(QStringLiteral("2")), std::nullopt);
     pendingService.reset();
     service.reset();
     desktop.releaseSetups();
-    EXPECT_EQ(runTask(std::move(pending)), std::nullopt);
+    bool pendingShown = true;
+    EXPECT_EQ(runShow(std::move(pending), pendingShown), std::nullopt);
+    EXPECT_FALSE(pendingShown);
 
     desktop.click(0);
     EXPECT_FALSE(clicked);

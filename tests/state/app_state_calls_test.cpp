@@ -103,16 +103,76 @@ TEST_F(AppStateCalls, AlertModesAnnounceInTheirOrder) {
     }
 }
 
-TEST_F(AppStateCalls, AFailingNotificationDoesNotStopTheCall) {
-    startConnected(Json{{"popup_duration_seconds", 30}});
-    notifications.failSetupWith = QStringLiteral("no notification server");
-    knowCaller("0298765432", "Ann");
-    sendCall("0298765432");
-    ASSERT_TRUE(waitUntil([&] { return state->callHistory().size() == 1; }));
-    EXPECT_TRUE(log.contains("[AppState] Error showing notification: no notification server"));
-    EXPECT_EQ(customerShown(), "Ann");
-    EXPECT_FALSE(state->isLoading());
-    EXPECT_TRUE(state->popupTimerPending());
+TEST_F(AppStateCalls, ANotificationThatCannotBeShownGivesWayToTheWindow) {
+    const QString fallbackLine =
+        QStringLiteral("[AppState] Notification could not be shown; showing the window instead");
+    enum class Fault { setUp, refused, unanswered };
+    const struct {
+        const char* name;
+        const char* mode;
+        Fault fault;
+        const char* failureLine;
+    } cases[] = {
+        {"no session bus", "notification", Fault::setUp,
+         "[AppState] Error showing notification: no session bus"},
+        {"error reply", "notification", Fault::refused,
+         "[Notification] ERROR showing notification: org.freedesktop.DBus.Error.ServiceUnknown"},
+        {"no answer in time", "notification", Fault::unanswered,
+         "[Notification] ERROR showing notification: No reply from the notification service in "
+         "time"},
+        // The window comes anyway in this mode, and only once.
+        {"error reply, both", "both", Fault::refused,
+         "[Notification] ERROR showing notification: org.freedesktop.DBus.Error.ServiceUnknown"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        notifications.failSetupWith.reset();
+        notifications.failShowWith.reset();
+        notifications.leaveShowsUnanswered.reset();
+        notifications.showRequests = 0;
+        if (c.fault == Fault::setUp) {
+            notifications.failSetupWith = QStringLiteral("no session bus");
+        } else if (c.fault == Fault::refused) {
+            notifications.failShowWith =
+                QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown");
+        } else {
+            // The plug-in's limit for the notification server's answer.
+            notifications.leaveShowsUnanswered = FakeDesktopNotifications::NoAnswer{&clock, 2000ms};
+        }
+        startConnected(Json{{"call_alert_mode", c.mode}, {"popup_duration_seconds", 30}});
+        knowCaller("0298765432", "Ann");
+        events.clear();
+        http.clearRequests();
+        log.clear();
+        int requestsAtShow = -1;
+        state->onShowWindow = [&] {
+            events.append(QStringLiteral("showWindow"));
+            requestsAtShow = http.requestCount();
+        };
+
+        sendCall("0298765432");
+        if (c.fault == Fault::unanswered) {
+            // The window waits for the notification's limit, not a moment longer.
+            ASSERT_TRUE(waitUntil([&] { return notifications.showRequests == 1; }));
+            QTest::qWait(20);
+            EXPECT_TRUE(events.isEmpty());
+            clock.advance(1999ms);
+            EXPECT_TRUE(events.isEmpty());
+            clock.advance(1ms);
+        }
+        ASSERT_TRUE(waitUntil([&] { return state->callHistory().size() == 1; }));
+        EXPECT_TRUE(log.contains(c.failureLine)) << log.lines().join('\n').toStdString();
+        EXPECT_EQ(events, QStringList{"showWindow"});
+        EXPECT_EQ(requestsAtShow, 0);  // the window comes before the lookup, as in "window"
+        EXPECT_EQ(log.contains(fallbackLine), QLatin1String(c.mode) == "notification");
+        // The call goes on as with a notification.
+        EXPECT_TRUE(state->showPopup());
+        EXPECT_EQ(customerShown(), "Ann");
+        EXPECT_FALSE(state->isLoading());
+        EXPECT_TRUE(state->popupTimerPending());
+        state.reset();
+        directories.supportPath += "x";  // a fresh history for the next case
+    }
 }
 
 // ---- Preview and lookup -----------------------------------------------------------------------

@@ -17,6 +17,11 @@ QCoro::Task<> FakeDesktopNotifications::setup(const QString& appName) {
 
 QCoro::Task<> FakeDesktopNotifications::show(DesktopNotification notification) {
     ++showRequests;
+    if (leaveShowsUnanswered) {
+        const NoAnswer noAnswer = *leaveShowsUnanswered;
+        co_await pauseFor(*noAnswer.clock, noAnswer.limit);
+        throw std::runtime_error("No reply from the notification service in time");
+    }
     if (failShowWith) {
         throw std::runtime_error(failShowWith->toStdString());
     }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/core/clock.h"
 #include "engine/desktop_notifications.h"
 
 #include <QList>
 #include <QObject>
 #include <QStringList>
 
+#include <chrono>
 #include <optional>
 
 // A desktop that records what it is asked to do. Tests make its operations fail or hold
@@ -26,6 +28,14 @@ public:
     // While set, set-ups (or shows) throw std::runtime_error with this text.
     std::optional<QString> failSetupWith;
     std::optional<QString> failShowWith;
+
+    // While set, shows get no answer and fail once `limit` has passed on `clock`, as they do
+    // when the notification server takes the call and never replies.
+    struct NoAnswer {
+        Clock* clock;
+        std::chrono::milliseconds limit;
+    };
+    std::optional<NoAnswer> leaveShowsUnanswered;
 
     // While true, set-ups wait until releaseSetups() before they complete (or fail).
     bool holdSetups = false;
