@@ -5,11 +5,14 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QList>
+#include <QProcess>
 #include <QString>
+#include <QTest>
 
 #include <algorithm>
 #include <iostream>
@@ -31,7 +34,26 @@ struct AccessibleInfo {
 // A client of the accessibility bus of this desktop's session.
 class AtSpiClient {
 public:
+    // The private session bus starts no services, so the first client starts the
+    // accessibility bus's launcher; it ends with the session bus.
     static std::optional<AtSpiClient> connect() {
+        const QString launcherName = QStringLiteral("org.a11y.Bus");
+        QDBusConnectionInterface* session = QDBusConnection::sessionBus().interface();
+        if (session == nullptr) {
+            std::cerr << "No session bus\n";
+            return std::nullopt;
+        }
+        if (!session->isServiceRegistered(launcherName).value()) {
+            if (!QProcess::startDetached(QStringLiteral("/usr/libexec/at-spi-bus-launcher"), {})) {
+                std::cerr << "The accessibility bus launcher did not start\n";
+                return std::nullopt;
+            }
+            if (!QTest::qWaitFor([&] { return session->isServiceRegistered(launcherName).value(); },
+                                 10000)) {
+                std::cerr << "The accessibility bus launcher did not register\n";
+                return std::nullopt;
+            }
+        }
         const QDBusMessage reply =
             QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
                 QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),

@@ -45,9 +45,11 @@ if [[ ${BREVLOK_DESKTOP_INNER:-} != 1 ]]; then
   export XDG_CACHE_HOME="$work/home/.cache"
   export QT_QPA_PLATFORM=xcb BREVLOK_DESKTOP_INNER=1
   # dbus-run-session ends the bus when the command ends. It complains, harmlessly, when it
-  # may not raise its file limit.
+  # may not raise its file limit. The bus's own configuration names no service folders, so
+  # that nothing installed on this machine (a notification daemon, a portal) is started.
   status=0
-  dbus-run-session -- "$0" "$@" 2> >(grep -v 'Failed to set fd limit' >&2) || status=$?
+  dbus-run-session --config-file="$(dirname "$(readlink -f "$0")")/session-bus.conf" \
+    -- "$0" "$@" 2> >(grep -v 'Failed to set fd limit' >&2) || status=$?
   exit "$status"
 fi
 
