@@ -30,6 +30,9 @@ public:
     // path gives a plain placeholder icon). The icon appears once a tray host runs.
     virtual QCoro::Task<> setup(const QString& iconPath, const QString& toolTip,
                                 const QString& title) = 0;
+    // Whether a tray host runs now to show the icon (a StatusNotifier host or an X11
+    // system tray).
+    virtual QCoro::Task<bool> isHostRunning() = 0;
     virtual QCoro::Task<> setContextMenu(QList<TrayMenuItem> items) = 0;
     // One handler receives the name of each tray event: "click", "right-click",
     // "double-click" or "middle-click". A new handler replaces the previous one.

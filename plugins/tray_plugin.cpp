@@ -86,6 +86,12 @@ QCoro::Task<> TrayPlugin::setup(const QString& iconPath, const QString& toolTip,
     co_return;
 }
 
+QCoro::Task<bool> TrayPlugin::isHostRunning() {
+    // Qt looks for a StatusNotifier host once per process and for an X11 system tray each
+    // time; the icon itself keeps watching for a system tray that starts later.
+    co_return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 QCoro::Task<> TrayPlugin::setContextMenu(QList<TrayMenuItem> items) {
     auto menu = std::make_unique<QMenu>();
     for (TrayMenuItem& item : items) {

@@ -22,6 +22,7 @@ public:
 
     QCoro::Task<> setup(const QString& iconPath, const QString& toolTip,
                         const QString& title) override;
+    QCoro::Task<bool> isHostRunning() override;
     QCoro::Task<> setContextMenu(QList<TrayMenuItem> items) override;
     void setEventHandler(std::function<void(const QString& eventName)> handler) override;
     QCoro::Task<> popUpContextMenu() override;

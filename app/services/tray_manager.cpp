@@ -56,7 +56,12 @@ QCoro::Task<> TrayManager::initialize() {
         const QString iconPath = co_await _getIconPath();
         logLine(QStringLiteral("[TrayManager] Initializing system tray..."));
         co_await _systemTray.setup(iconPath, toolTipFor(ConnectionStatus::disconnected), QString());
-        logLine(QStringLiteral("[TrayManager] System tray initialized"));
+        // The icon is set up all the same: the tray facility shows it once a host starts.
+        _startedWithoutTrayHost = !(co_await _systemTray.isHostRunning());
+        logLine(_startedWithoutTrayHost
+                    ? QStringLiteral("[TrayManager] No system tray is running; the icon "
+                                     "appears when one starts")
+                    : QStringLiteral("[TrayManager] System tray initialized"));
 
         // Built before the co_await: g++ 12 destroys a capturing lambda that becomes a
         // std::function inside a co_await expression twice.

@@ -32,6 +32,9 @@ public:
     // Puts the icon with the first tooltip into the tray, attaches the menu and starts
     // taking tray events. Never throws: a failure is logged and the rest is skipped.
     QCoro::Task<> initialize();
+    // True when initialize() found no tray host running: the icon shows up only once one
+    // starts, and until then the tray reaches nothing.
+    bool startedWithoutTrayHost() const { return _startedWithoutTrayHost; }
     // Shows `status` in the tooltip. Throws when the tray fails.
     QCoro::Task<> updateStatus(ConnectionStatus status);
     // Removes the icon. Throws when the tray fails.
@@ -49,4 +52,5 @@ private:
     Tray& _systemTray;
     AssetBundle& _assets;
     StandardDirectories& _directories;
+    bool _startedWithoutTrayHost = false;
 };

@@ -126,7 +126,13 @@ QCoro::Task<> DorvaneAppState::_initializeApp() {
         co_return;
     }
 
-    if (_appState->config().startMinimized()) {
+    if (_trayManager->startedWithoutTrayHost()) {
+        // Until a tray host starts, nothing reaches the settings but this window: it comes in
+        // with them whatever the configuration says, without taking the keyboard.
+        _showSettings = true;
+        _rebuild();
+        _windowController->startSlideIn(false);
+    } else if (_appState->config().startMinimized()) {
         logLine(QStringLiteral("[Window] Starting minimized to tray"));
     } else {
         const auto& position = _windowController->windowPosition();

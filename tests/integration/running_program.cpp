@@ -1,5 +1,6 @@
 #include "tests/integration/running_program.h"
 
+#include <QSystemTrayIcon>
 #include <QTest>
 
 RunningProgram::RunningProgram() {
@@ -18,6 +19,12 @@ RunningProgram::~RunningProgram() {
 }
 
 bool RunningProgram::start() {
+    // The program looks for a tray host once, as it starts: on a desktop that has one, as a
+    // user's has, the tray host is up by then.
+    if (qEnvironmentVariable("BREVLOK_DESKTOP_NO_TRAY_HOST") != QLatin1String("1") &&
+        !QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000)) {
+        return false;
+    }
     _process.start();
     return _process.waitForStarted(5000);
 }

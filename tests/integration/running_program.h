@@ -12,7 +12,8 @@ public:
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;
 
-    // Starts the program; false when it could not be started.
+    // Starts the program once the desktop's tray host is up (unless the desktop has none);
+    // false when it could not be started.
     bool start();
     // Reads the output until `line` has appeared.
     bool waitForLine(const QString& line, int timeoutMs = 10000);

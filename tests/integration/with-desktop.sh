@@ -2,7 +2,8 @@
 # Runs one integration test program inside a desktop of its own: a private Xvfb display, a
 # private D-Bus session bus, a window manager (openbox) and an X11 tray host (trayer), with
 # private XDG directories. ctest starts every integration test through this script, so
-# the tests can run in parallel without seeing each other.
+# the tests can run in parallel without seeing each other. With BREVLOK_DESKTOP_NO_TRAY_HOST=1
+# the desktop has no tray host; a test starts one itself with tray-host.sh when it wants.
 set -euo pipefail
 
 # Listing the tests needs no desktop.
@@ -55,13 +56,14 @@ fi
 
 # Inside the session bus: the window manager and the tray host, then the test.
 openbox --sm-disable >/dev/null 2>&1 &
-openbox_pid=$!
-trayer --edge bottom --align right --widthtype pixel --width 240 --height 24 --SetDockType true \
-  >/dev/null 2>&1 &
-trayer_pid=$!
+helpers=($!)
+if [[ ${BREVLOK_DESKTOP_NO_TRAY_HOST:-} != 1 ]]; then
+  "$(dirname "$0")/tray-host.sh" >/dev/null 2>&1 &
+  helpers+=($!)
+fi
 stop_helpers() {
-  kill "$trayer_pid" "$openbox_pid" 2>/dev/null || true
-  wait "$trayer_pid" "$openbox_pid" 2>/dev/null || true
+  kill "${helpers[@]}" 2>/dev/null || true
+  wait "${helpers[@]}" 2>/dev/null || true
 }
 trap stop_helpers EXIT
 

@@ -52,6 +52,26 @@ TEST_F(TrayManagerTest, SetsUpTheIconFromItsCopyWithTheFirstTooltipMenuAndEvents
                                         "[TrayManager] System tray initialized",
                                         "[TrayManager] Context menu set",
                                         "[TrayManager] Event handler registered"}));
+    EXPECT_FALSE(manager.startedWithoutTrayHost());
+}
+
+TEST_F(TrayManagerTest, WithoutATrayHostTheIconIsStillSetUpForWhenOneStarts) {
+    wireAll();
+    tray.hostRunning = false;
+    initialize();
+    EXPECT_TRUE(manager.startedWithoutTrayHost());
+    EXPECT_EQ(
+        log.lines(),
+        QStringList({"[TrayManager] Icon extracted to: " + iconPath(),
+                     "[TrayManager] Initializing system tray...",
+                     "[TrayManager] No system tray is running; the icon appears when "
+                     "one starts",
+                     "[TrayManager] Context menu set", "[TrayManager] Event handler registered"}));
+    EXPECT_TRUE(tray.isSetUp);
+    EXPECT_EQ(tray.iconPath, iconPath());
+    EXPECT_EQ(tray.menu.size(), 8);
+    tray.sendEvent("click");
+    EXPECT_EQ(calls, QStringList{"toggle"}) << "the icon works once a tray host shows it";
 }
 
 TEST_F(TrayManagerTest, TheMenuHasItsEightItemsInOrderAndEachCallsItsCallback) {
@@ -166,6 +186,7 @@ TEST_F(TrayManagerTest, AFailingTrayIsLoggedWithItsTraceAndTheRestIsSkipped) {
                            "exception of type std::runtime_error (no stack trace)"}));
     EXPECT_TRUE(tray.menu.isEmpty());
     EXPECT_FALSE(tray.hasEventHandler());
+    EXPECT_FALSE(manager.startedWithoutTrayHost()) << "a failed tray is no missing tray host";
 }
 
 TEST_F(TrayManagerTest, DisposeRemovesTheIcon) {

@@ -48,6 +48,44 @@ TEST_F(StartUp, NotMinimisedItShowsAndFocusesTheWindowInPlaceWithoutASlide) {
     EXPECT_TRUE(controller().isVisible());
 }
 
+// Without a tray host nothing but the window reaches the settings, so it comes in at
+// start with them whatever the configuration says, slid in without taking the keyboard.
+class StartUpWithoutTrayHost : public RootFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StartUpWithoutTrayHost, SlidesTheWindowInWithTheSettingsWithoutFocus) {
+    const bool startMinimized = GetParam();
+    tray.hostRunning = false;
+    start(Json{{"start_minimized", startMinimized}});
+    EXPECT_TRUE(
+        log.contains("[TrayManager] No system tray is running; the icon appears when one starts"));
+    EXPECT_FALSE(log.contains("[TrayManager] System tray initialized"));
+    EXPECT_FALSE(log.contains("[Window] Starting minimized to tray"));
+    EXPECT_TRUE(log.linesStartingWith("[Window] Showing window at position").isEmpty());
+    EXPECT_TRUE(tray.isSetUp) << "the icon waits for a tray host";
+
+    finishSlides();
+    EXPECT_TRUE(log.contains("[Window] slideWindowIn complete, position=(1040.0, 60.0)"));
+    EXPECT_TRUE(window.visible);
+    EXPECT_FALSE(window.focused);
+    EXPECT_FALSE(window.calls.contains("focus"));
+    EXPECT_TRUE(window.alwaysOnTop);
+    EXPECT_EQ(window.position, QPointF(1040, 60));
+    EXPECT_TRUE(controller().isVisible());
+    EXPECT_EQ(pageShown(), "settings");
+    ASSERT_TRUE(settingsPage.has_value());
+    EXPECT_EQ(settingsPage->config, appState().config()) << "the configuration read at start";
+
+    // The icon, once a tray host shows it, toggles the window as usual.
+    tray.sendEvent("click");
+    finishSlides();
+    EXPECT_FALSE(window.visible);
+}
+
+INSTANTIATE_TEST_SUITE_P(MinimisedOrNot, StartUpWithoutTrayHost, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "startMinimized" : "notMinimized";
+                         });
+
 TEST_F(StartUp, TheHotkeyIdentifierIsARandomVersionFourUuid) {
     start();
     const QString first = root->state().hotKey().identifier;

@@ -14,6 +14,10 @@ QCoro::Task<> FakeTray::setup(const QString& icon, const QString& tip, const QSt
     co_return;
 }
 
+QCoro::Task<bool> FakeTray::isHostRunning() {
+    co_return hostRunning;
+}
+
 QCoro::Task<> FakeTray::setContextMenu(QList<TrayMenuItem> items) {
     if (failMenuWith) {
         throw std::runtime_error(failMenuWith->toStdString());

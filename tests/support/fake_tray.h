@@ -11,6 +11,7 @@ class FakeTray final : public Tray {
 public:
     QCoro::Task<> setup(const QString& iconPath, const QString& toolTip,
                         const QString& title) override;
+    QCoro::Task<bool> isHostRunning() override;
     QCoro::Task<> setContextMenu(QList<TrayMenuItem> items) override;
     void setEventHandler(std::function<void(const QString& eventName)> handler) override;
     QCoro::Task<> popUpContextMenu() override;
@@ -18,6 +19,8 @@ public:
     QCoro::Task<> destroy() override;
 
     bool isSetUp = false;
+    // What isHostRunning() answers: whether the desktop has a tray to show the icon.
+    bool hostRunning = true;
     QString iconPath;
     QString title;
     QString toolTip;
