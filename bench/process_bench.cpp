@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <xcb/xcb.h>
@@ -166,6 +167,11 @@ double cpuMs(qint64 pid) {
 QList<Figures> measure(const QList<Launch>& launches, int settleSeconds, int idleSeconds,
                        const std::function<void(const QList<qint64>& pids)>& beforeEnd) {
     TrayWatch tray;
+    // The program looks for a tray host once, as it starts: on a user's desktop the tray
+    // host is up by then, so the desktop's is waited for before the first launch.
+    if (!runFor(10000, 20, [] { return QSystemTrayIcon::isSystemTrayAvailable(); })) {
+        throw std::runtime_error("no tray host on the desktop");
+    }
     QList<Figures> figures(launches.size());
     std::vector<std::unique_ptr<QProcess>> processes;
     QList<qint64> pids;
