@@ -1,5 +1,6 @@
 #include "app/services/threecx_service.h"
 
+#include "app/core/byte_limit.h"
 #include "app/core/log.h"
 #include "app/core/url_for_log.h"
 
@@ -119,6 +120,11 @@ void ThreeCXService::_doConnect() {
 
     try {
         auto* socket = new QWebSocket();
+        // The socket gathers a whole message before it hands it on: without these limits
+        // a peer could make it hold any amount before the decoder refuses the message.
+        // Over either limit Qt closes the connection with code 1009.
+        socket->setMaxAllowedIncomingFrameSize(kMaxCallEventBytes);
+        socket->setMaxAllowedIncomingMessageSize(kMaxCallEventBytes);
         _channel = socket;
         _channelOpened = false;
         _failedAttemptScheduled = false;
@@ -145,6 +151,15 @@ void ThreeCXService::_doConnect() {
                          context, [this, socket](QAbstractSocket::SocketError) {
                              _onError(urlForLog(socket->errorString()));
                          });
+        QObject::connect(socket, &QWebSocket::aboutToClose, context, [this, socket] {
+            // Our own closing never gets here: the subscription is cut first. Code 1009 is
+            // the socket refusing a message over its limits; the server has no cause to
+            // send it, as our only message is the few bytes of the keep-alive.
+            if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData) {
+                _abandonChannel(QStringLiteral("[WS] Connection error: message larger than ") +
+                                describeByteLimit(kMaxCallEventBytes));
+            }
+        });
         QObject::connect(socket, &QWebSocket::disconnected, context, [this] { _onEnd(); });
         // A server that takes the connection and never answers the upgrade would leave
         // the attempt pending for ever.

@@ -3,6 +3,7 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/loopback_ws_server.h"
+#include "tests/support/resident_set.h"
 
 #include <QTest>
 
@@ -10,6 +11,8 @@
 
 #include <memory>
 #include <stdexcept>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -82,21 +85,12 @@ TEST_F(ThreeCXMessages, BadMessagesAreDroppedAndTheConnectionKept) {
     const QString deep =
         QStringLiteral(R"({"type":"incoming_call","caller_number":"1","company":)") +
         QString(200'000, QLatin1Char('[')) + QString(200'000, QLatin1Char(']')) + QLatin1Char('}');
-    const QString large = QStringLiteral(R"({"type":"pong","pad":")") +
-                          QString(1024 * 1024, QLatin1Char('x')) + QStringLiteral(R"("})");
-    for (const QString& message : {QStringLiteral("not json"), deep, large}) {
+    for (const QString& message : {QStringLiteral("not json"), deep}) {
         SCOPED_TRACE(message.left(40).toStdString());
         log.clear();
         deliver(message);
         EXPECT_EQ(log.linesStartingWith(QStringLiteral("[WS] Error parsing message: ")).size(), 1);
     }
-    server.sendBinaryToLatest(QByteArray(2 * 1024 * 1024, '\x01'));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return log.contains(
-                QStringLiteral("[WS] Error parsing message: Event is larger than 1 MiB"));
-        },
-        5000));
     // A failure a callback raises at once is reported the same way.
     service->onIncomingCall = [](const IncomingCall&) { throw std::runtime_error("handler"); };
     log.clear();
@@ -109,6 +103,85 @@ TEST_F(ThreeCXMessages, BadMessagesAreDroppedAndTheConnectionKept) {
     EXPECT_EQ(calls.size(), 1);
     EXPECT_EQ(service->status(), ConnectionStatus::connected);
     EXPECT_EQ(server.connectionCount(), 1);
+}
+
+// ---- Messages over the size limit -------------------------------------------------------
+
+constexpr qint64 kHugeMessageBytes = 100LL * 1024 * 1024;
+
+struct OversizedCase {
+    const char* name;
+    RawFrameStream::Kind kind;
+    qint64 frameBytes;
+};
+
+void PrintTo(const OversizedCase& oversized, std::ostream* out) {
+    *out << oversized.name;
+}
+
+class OversizedMessage : public ThreeCXMessages,
+                         public ::testing::WithParamInterface<OversizedCase> {};
+
+// The server stands in the same process, but streams the message as the connection takes
+// it, so the peak resident set grows only by what the client holds.
+TEST_P(OversizedMessage, IsRefusedBeforeItIsHeldAndTheConnectionJoinedAgain) {
+    constexpr qint64 kAllowedGrowth = 64'000'000;
+    if (!resetPeakResidentSet()) {
+        GTEST_SKIP() << "the kernel does not let this process reset its peak resident set";
+    }
+    const qint64 before = residentSetBytes();
+    const auto growth = [&] { return peakResidentSetBytes() - before; };
+
+    RawFrameStream* stream =
+        server.streamToLatest(GetParam().kind, kHugeMessageBytes, GetParam().frameBytes);
+    ASSERT_NE(stream, nullptr);
+    // A client that holds the message grows past the bound long before it has all of it.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return (service->status() != ConnectionStatus::connected && stream->finished()) ||
+                   growth() > kAllowedGrowth;
+        },
+        30000));
+    EXPECT_LE(growth(), kAllowedGrowth) << "resident set before: " << before;
+    EXPECT_EQ(log.linesStartingWith(QStringLiteral("[WS] Connection error: ")),
+              QStringList{QStringLiteral("[WS] Connection error: message larger than 1 MiB")});
+    EXPECT_EQ(service->status(), ConnectionStatus::reconnecting);
+    EXPECT_EQ(log.linesStartingWith(QStringLiteral("[WS] Scheduling reconnect")),
+              QStringList{QStringLiteral("[WS] Scheduling reconnect attempt 1 in 2s")});
+
+    clock.advance(2s);
+    ASSERT_TRUE(server.waitForConnections(2));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return service->status() == ConnectionStatus::connected &&
+                   server.liveConnectionCount() == 1;
+        },
+        5000));
+    deliver(QStringLiteral(R"({"type":"incoming_call","caller_number":"0123"})"));
+    QTest::qWait(50);
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].phoneNumber(), QStringLiteral("0123"));
+    // The refusal was the one line about the old connection: its closing said nothing more.
+    EXPECT_TRUE(log.linesStartingWith(QStringLiteral("[WS] Stream error: ")).isEmpty());
+    EXPECT_FALSE(log.contains(QStringLiteral("[WS] Connection closed")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OversizedMessage,
+    ::testing::Values(OversizedCase{"TextInFrames", RawFrameStream::Kind::text, 64 * 1024},
+                      OversizedCase{"BinaryInFrames", RawFrameStream::Kind::binary, 64 * 1024},
+                      // The socket reads a frame whole before it adds it to the message.
+                      OversizedCase{"BinaryInOneFrame", RawFrameStream::Kind::binary,
+                                    kHugeMessageBytes}),
+    [](const ::testing::TestParamInfo<OversizedCase>& info) { return info.param.name; });
+
+TEST_F(ThreeCXMessages, AMessageOfExactlyTheLimitIsStillRead) {
+    const QString head =
+        QStringLiteral(R"({"type":"incoming_call","caller_number":"0123","pad":")");
+    const QString tail = QStringLiteral(R"("})");
+    deliver(head + QString(1024 * 1024 - head.size() - tail.size(), QLatin1Char('x')) + tail);
+    EXPECT_EQ(calls.size(), 1);
+    EXPECT_EQ(service->status(), ConnectionStatus::connected);
 }
 
 }  // namespace

@@ -1,22 +1,31 @@
 #include "tests/support/loopback_ws_server.h"
 
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
 LoopbackWsServer::LoopbackWsServer()
-    : _server(
+    : _listener(new QTcpServer(this)),
+      _server(
           new QWebSocketServer(QStringLiteral("loopback"), QWebSocketServer::NonSecureMode, this)) {
-    if (!_server->listen(QHostAddress::LocalHost, 0)) {
+    if (!_listener->listen(QHostAddress::LocalHost, 0)) {
         qFatal("loopback WebSocket server could not listen");
     }
-    _port = _server->serverPort();
+    _port = _listener->serverPort();
+    connect(_listener, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* connection = _listener->nextPendingConnection()) {
+            _awaitingUpgrade.insert(connection->peerPort(), connection);
+            _server->handleConnection(connection);
+        }
+    });
     connect(_server, &QWebSocketServer::newConnection, this, [this] {
         while (QWebSocket* socket = _server->nextPendingConnection()) {
             socket->setParent(this);
             _lastRequestUrl = socket->requestUrl();
             _clients.append(socket);
+            _connections.append(_awaitingUpgrade.take(socket->peerPort()));
             ++_connectionCount;
             connect(socket, &QWebSocket::textMessageReceived, this,
                     [this](const QString& message) { _received.append(message); });
@@ -67,6 +76,15 @@ void LoopbackWsServer::sendBinaryToLatest(const QByteArray& message) {
     }
 }
 
+RawFrameStream* LoopbackWsServer::streamToLatest(RawFrameStream::Kind kind, qint64 messageBytes,
+                                                 qint64 frameBytes) {
+    const qsizetype latest = _clients.indexOf(_latestConnected());
+    if (latest < 0 || !_connections[latest]) {
+        return nullptr;
+    }
+    return new RawFrameStream(_connections[latest], kind, messageBytes, frameBytes, this);
+}
+
 int LoopbackWsServer::liveConnectionCount() const {
     int live = 0;
     for (const QPointer<QWebSocket>& client : _clients) {
@@ -91,6 +109,7 @@ void LoopbackWsServer::closeClients() {
 }
 
 void LoopbackWsServer::shutDown() {
+    _listener->close();
     _server->close();
     for (const QPointer<QWebSocket>& client : _clients) {
         if (client) {

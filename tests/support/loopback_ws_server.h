@@ -1,11 +1,16 @@
 #pragma once
 
+#include "tests/support/raw_frame_stream.h"
+
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QUrl>
 
+class QTcpServer;
+class QTcpSocket;
 class QWebSocket;
 class QWebSocketServer;
 
@@ -40,6 +45,12 @@ public:
     void sendBinaryToLatest(const QByteArray& message);
     // Sends a text message to the client that connected as number `index` (0 first).
     void sendTo(int index, const QString& message);
+    // Sends one message of `messageBytes` to the latest client as raw frames of
+    // `frameBytes` each, written beside the client's WebSocket as the connection takes
+    // them, so that the server never holds more than about a megabyte of it. The stream
+    // belongs to the server; null when no client is connected.
+    RawFrameStream* streamToLatest(RawFrameStream::Kind kind, qint64 messageBytes,
+                                   qint64 frameBytes);
     // Closes every client connection (the client sees the end of its stream).
     void closeClients();
     // Stops listening and drops all clients, so the port refuses new connections.
@@ -48,8 +59,13 @@ public:
 private:
     QWebSocket* _latestConnected() const;
 
+    // The server accepts the connections itself and hands them to the WebSocket server
+    // for the upgrade, so that it knows each client's connection underneath.
+    QTcpServer* _listener;
     QWebSocketServer* _server;
+    QHash<quint16, QPointer<QTcpSocket>> _awaitingUpgrade;  // by the client's port
     QList<QPointer<QWebSocket>> _clients;
+    QList<QPointer<QTcpSocket>> _connections;  // _clients' connections, in the same order
     QStringList _received;
     QUrl _lastRequestUrl;
     int _connectionCount = 0;
