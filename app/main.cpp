@@ -9,6 +9,7 @@
 #include "engine/global_hotkey.h"
 #include "engine/plugin_names.h"
 #include "engine/plugin_registry.h"
+#include "engine/single_instance.h"
 #include "engine/standard_directories.h"
 #include "engine/tray.h"
 #include "engine/url_opener.h"
@@ -78,6 +79,7 @@ QCoro::Task<> runMain(AppHost& host) {
         *plugins.requireFacility<UrlOpener>(PluginNames::urlOpener),
         host.assetBundle(),
         *appearance,
+        *plugins.requireFacility<SingleInstance>(PluginNames::singleInstance),
         Clock::system(),
         [rootHolder] {
             const QWidget* shown = *rootHolder;

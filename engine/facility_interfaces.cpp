@@ -4,6 +4,7 @@
 #include "engine/platform_appearance.h"
 #include "engine/preferences.h"
 #include "engine/screen_information.h"
+#include "engine/single_instance.h"
 #include "engine/tray.h"
 #include "engine/url_opener.h"
 #include "engine/window_control.h"
@@ -16,3 +17,4 @@ UrlOpener::~UrlOpener() = default;
 Preferences::~Preferences() = default;
 ScreenInformation::~ScreenInformation() = default;
 PlatformAppearance::~PlatformAppearance() = default;
+SingleInstance::~SingleInstance() = default;

@@ -11,4 +11,5 @@ inline constexpr char preferences[] = "preferences";
 inline constexpr char tray[] = "tray";
 inline constexpr char urlOpener[] = "url_opener";
 inline constexpr char windowControl[] = "window_control";
+inline constexpr char singleInstance[] = "single_instance";
 }  // namespace PluginNames

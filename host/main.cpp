@@ -12,6 +12,8 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tesmarin"));
+    // With the application name, the program's id: com.tesmarin.Brevlok.
+    QApplication::setOrganizationDomain(QStringLiteral("tesmarin.com"));
     QApplication::setApplicationName(QStringLiteral("Brevlok"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tesmarin Brevlok"));
 

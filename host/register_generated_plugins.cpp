@@ -6,6 +6,7 @@
 #include "plugins/global_hotkey_plugin.h"
 #include "plugins/preferences_plugin.h"
 #include "plugins/screen_information_plugin.h"
+#include "plugins/single_instance_plugin.h"
 #include "plugins/standard_directories_plugin.h"
 #include "plugins/tray_plugin.h"
 #include "plugins/url_opener_plugin.h"
@@ -26,4 +27,8 @@ void RegisterGeneratedPlugins(PluginRegistry* registry) {
     UrlOpenerPlugin::registerWithRegistrar(registry->registrarForPlugin(PluginNames::urlOpener));
     WindowControlPlugin::registerWithRegistrar(
         registry->registrarForPlugin(PluginNames::windowControl));
+    // Linux keeps no single instance of a program for it, as macOS does: the program
+    // keeps to one running copy through this.
+    SingleInstancePlugin::registerWithRegistrar(
+        registry->registrarForPlugin(PluginNames::singleInstance));
 }

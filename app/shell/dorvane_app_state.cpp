@@ -2,6 +2,7 @@
 
 #include "app/core/detached_task.h"
 #include "app/core/log.h"
+#include "app/shell/running_copy.h"
 #include "app/shell/window_placement.h"
 #include "engine/window_control.h"
 
@@ -79,6 +80,22 @@ void DorvaneAppState::onWindowClose() {
 QCoro::Task<> DorvaneAppState::_initializeApp() {
     const std::weak_ptr<int> alive = _alive;
 
+    // Named: g++ 12 destroys a capturing lambda made inside a co_await expression twice.
+    std::function<void()> onShowRequest = [this, alive] {
+        if (!alive.expired()) {
+            _onShowRequest();
+        }
+    };
+    const RunningCopy runningCopy =
+        co_await becomeTheRunningCopy(_platform.singleInstance, std::move(onShowRequest));
+    if (alive.expired()) {
+        co_return;
+    }
+    if (runningCopy != RunningCopy::thisOne) {
+        _platform.exitProcess(runningCopy == RunningCopy::anotherShowsItsWindow ? 0 : 1);
+        co_return;
+    }
+
     try {
         _appState->initialize();
     } catch (const std::exception& error) {
@@ -145,6 +162,9 @@ QCoro::Task<> DorvaneAppState::_initializeApp() {
         }
     }
     _isStarted = true;
+    if (_showWhenStarted) {
+        _windowController->startSlideIn(true);
+    }
 }
 
 void DorvaneAppState::_wireCallbacks() {
@@ -162,6 +182,16 @@ void DorvaneAppState::_wireCallbacks() {
         runLogged(QStringLiteral("Simulated call"),
                   [&state, phoneNumber] { state.simulateIncomingCall(phoneNumber); });
     };
+}
+
+void DorvaneAppState::_onShowRequest() {
+    // Before the placement a slide would aim at the default screen's edge.
+    if (!_isStarted) {
+        _showWhenStarted = true;
+        return;
+    }
+    // As the toggle does for a hidden window; a shown one only takes the focus.
+    _windowController->startSlideIn(true);
 }
 
 QCoro::Task<> DorvaneAppState::_openSettings() {

@@ -26,8 +26,10 @@ public:
     DorvaneAppState(const DorvaneAppState&) = delete;
     DorvaneAppState& operator=(const DorvaneAppState&) = delete;
 
-    // Starts the start-up sequence without waiting for it. Each step that fails is logged
-    // and the later steps still run, so the tray and the hotkey always come up.
+    // Starts the start-up sequence without waiting for it. It first claims the user's
+    // session for this copy; where another copy runs, it asks that one to show its window
+    // and ends the process instead. Each later step that fails is logged and the steps
+    // after it still run, so the tray and the hotkey always come up.
     void initState();
     // True once the start-up sequence has run to its end.
     bool isStarted() const { return _isStarted; }
@@ -46,6 +48,8 @@ public:
 private:
     QCoro::Task<> _initializeApp();
     void _wireCallbacks();
+    // A later start of the program asks this copy to show its window.
+    void _onShowRequest();
     // Shows the settings page in the window, shown and focused without a slide.
     QCoro::Task<> _openSettings();
     // Releases the hotkey and ends the process with status 0.
@@ -60,6 +64,8 @@ private:
     QuietMemoryRelease _memoryRelease;
     bool _showSettings = false;
     bool _isStarted = false;
+    // A later start asked for the window before it had its place.
+    bool _showWhenStarted = false;
 
     // Start-up steps and callbacks still waiting when the root goes leave it alone.
     std::shared_ptr<int> _alive = std::make_shared<int>(0);

@@ -10,6 +10,7 @@ class AssetBundle;
 class DesktopNotifications;
 class GlobalHotkey;
 class PlatformAppearance;
+class SingleInstance;
 class StandardDirectories;
 class Tray;
 class UrlOpener;
@@ -26,6 +27,8 @@ struct ShellPlatform {
     UrlOpener& urlOpener;
     AssetBundle& assets;
     PlatformAppearance& appearance;
+    // Keeps the program to one running copy in the user's session.
+    SingleInstance& singleInstance;
     Clock& clock = Clock::system();
     // The logical size of the screen that shows the window; throws std::exception when
     // there is none.

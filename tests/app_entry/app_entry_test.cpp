@@ -7,6 +7,7 @@
 #include "tests/support/fake_asset_bundle.h"
 #include "tests/support/fake_desktop_notifications.h"
 #include "tests/support/fake_global_hotkey.h"
+#include "tests/support/fake_single_instance.h"
 #include "tests/support/fake_standard_directories.h"
 #include "tests/support/fake_tray.h"
 #include "tests/support/fake_url_opener.h"
@@ -43,6 +44,8 @@ public:
             .publish<DesktopNotifications>(std::make_shared<FakeDesktopNotifications>());
         registry.registrarForPlugin(PluginNames::urlOpener)
             .publish<UrlOpener>(std::make_shared<FakeUrlOpener>());
+        registry.registrarForPlugin(PluginNames::singleInstance)
+            .publish<SingleInstance>(singleInstance);
     }
 
     PluginRegistry registry;
@@ -51,6 +54,7 @@ public:
     std::shared_ptr<FakeGlobalHotkey> hotkeys = std::make_shared<FakeGlobalHotkey>();
     std::shared_ptr<FakeStandardDirectories> directories =
         std::make_shared<FakeStandardDirectories>();
+    std::shared_ptr<FakeSingleInstance> singleInstance = std::make_shared<FakeSingleInstance>();
     QPointer<QWidget> root;
 };
 
@@ -84,6 +88,7 @@ TEST(AppEntry, PreparesTheWindowTurnsOnClosePreventionAndStartsTheRoot) {
               QStringLiteral("[Window] Initialized with preventClose=true, waiting for "
                              "positioning"));
     EXPECT_TRUE(log.contains(QStringLiteral("[Window] Starting minimized to tray")));
+    EXPECT_TRUE(host.singleInstance->isClaimed);
     EXPECT_TRUE(host.tray->isSetUp);
     EXPECT_EQ(host.hotkeys->registered.size(), 1);
     // The screen that shows the window is the offscreen platform's.

@@ -15,7 +15,8 @@ const QStringList pluginOrder{
     QStringLiteral("global_hotkey"),        QStringLiteral("desktop_notifications"),
     QStringLiteral("standard_directories"), QStringLiteral("screen_information"),
     QStringLiteral("preferences"),          QStringLiteral("tray"),
-    QStringLiteral("url_opener"),           QStringLiteral("window_control")};
+    QStringLiteral("url_opener"),           QStringLiteral("window_control"),
+    QStringLiteral("single_instance")};
 
 TEST(MainWindow, AwakeFromNibHostsTheEngineKeepsItsFrameAndRegistersThePlugins) {
     QLibrary app(QStringLiteral(ENGINE_TEST_APP_PATH));

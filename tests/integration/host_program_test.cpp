@@ -46,7 +46,8 @@ TEST_F(HostProgram, LoadsTheAppAfterRegisteringThePluginsInOrder) {
         _lines[start].endsWith(QStringLiteral("/libApp.so with plug-ins: global_hotkey, "
                                               "desktop_notifications, standard_directories, "
                                               "screen_information, preferences, tray, "
-                                              "url_opener, window_control")))
+                                              "url_opener, window_control, "
+                                              "single_instance")))
         << _lines[start].toStdString();
 }
 

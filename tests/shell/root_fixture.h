@@ -7,6 +7,7 @@
 #include "tests/support/fake_desktop_notifications.h"
 #include "tests/support/fake_global_hotkey.h"
 #include "tests/support/fake_platform_appearance.h"
+#include "tests/support/fake_single_instance.h"
 #include "tests/support/fake_standard_directories.h"
 #include "tests/support/fake_tray.h"
 #include "tests/support/fake_url_opener.h"
@@ -41,6 +42,12 @@ protected:
 
     // Creates the root and runs its start-up to the end.
     void start(const std::optional<Json>& config = std::nullopt) {
+        launch(config);
+        ASSERT_TRUE(root->state().isStarted());
+    }
+
+    // Creates the root and starts its start-up, wherever that ends.
+    void launch(const std::optional<Json>& config = std::nullopt) {
         if (config) {
             writeConfig(*config);
         }
@@ -63,7 +70,6 @@ protected:
         };
         root = std::make_unique<DorvaneApp>(platform(), std::move(pages));
         root->start();
-        ASSERT_TRUE(root->state().isStarted());
     }
 
     ShellPlatform platform() {
@@ -75,6 +81,7 @@ protected:
                              urlOpener,
                              assets,
                              appearance,
+                             singleInstance,
                              clock,
                              [this] {
                                  if (!screen) {
@@ -103,6 +110,7 @@ protected:
     FakeUrlOpener urlOpener;
     FakeAssetBundle assets;
     FakePlatformAppearance appearance;
+    FakeSingleInstance singleInstance;
     std::optional<QSizeF> screen = QSizeF(1440, 900);
     QList<int> exitStatuses;
     int memoryReleases = 0;
