@@ -26,6 +26,7 @@ protected:
 
     void call(const QString& number) {
         appState().simulateIncomingCall(number);
+        finishSlides();
         settle();
     }
 
