@@ -464,7 +464,7 @@ void CallerPopup::_presentSections(const PopupView& view, const AppTheme& theme)
             _calls->layout()->addWidget(_cards.call(call, theme));
         }
     }
-    _context->widget()->adjustSize();
+    fitScrollContent(_context);
     _context->verticalScrollBar()->setValue(scrolled);
     _context->setUpdatesEnabled(true);
 }

@@ -160,8 +160,7 @@ void IdleView::_presentHistory(const QList<CallHistoryEntry>& history,
         // its new height before the scroll position is put back.
         row->show();
     }
-    _rows->activate();
-    _list->widget()->adjustSize();
+    fitScrollContent(_list);
     _list->verticalScrollBar()->setValue(scrolled);
     _list->setUpdatesEnabled(true);
     _shown = std::move(shown);

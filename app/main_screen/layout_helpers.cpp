@@ -1,5 +1,7 @@
 #include "app/main_screen/layout_helpers.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -27,6 +29,14 @@ QScrollArea* verticalScrollArea(int horizontalPadding, int verticalPadding, QVBo
     area->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
     return area;
+}
+
+void fitScrollContent(QScrollArea* area) {
+    area->widget()->layout()->activate();
+    // What the content's layout posts to the area when the area is shown; sent while it is
+    // hidden too, when nothing is posted.
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(area, &request);
 }
 
 void discardLater(QWidget* widget) {

@@ -6,6 +6,10 @@
 #include "app/main_screen/idle_view.h"
 #include "tests/gallery/gallery.h"
 #include "tests/gallery/main_screen_scene.h"
+#include "tests/support/file_helpers.h"
+#include "tests/support/log_capture.h"
+
+#include <QShowEvent>
 
 namespace {
 
@@ -100,6 +104,45 @@ GalleryScene idleScene(const char* name, ConnectionStatus status, bool withHisto
         kWindowWidth};
 }
 
+// The real main screen once the window has shown its history: two calls come, the popup
+// hides the idle view meanwhile, and Dismiss shows the rows that were rebuilt while it was
+// hidden. They must still span the window, whatever the width their texts would want.
+class HistoryAfterCallsScene : public MainScreenScene {
+public:
+    explicit HistoryAfterCallsScene(const AppTheme& theme) {
+        const LogCapture quiet;
+        world.appearance.dark = theme.isDark();
+        putFile(world.directories.supportPath + "/call_history.json",
+                R"([{"phone_number": "0298765432", "caller_name": "Ada",
+                     "customer_name": "Ada Lovelace", "timestamp": "2024-03-12T09:57:00.000"},
+                    {"phone_number": "0311111111", "timestamp": "2024-03-11T08:00:00.000",
+                     "caller_name": "Bartholomew Wolfeschlegelsteinhausen of Accounts"}])");
+        world.state.initialize();
+        _screen = new MainScreen(world.state, world.platform(), this);
+        column->addWidget(_screen);
+        setFixedSize(kWindowWidth, kWindowHeight);
+    }
+    // The screen reads the state of the world: it goes first.
+    ~HistoryAfterCallsScene() override { delete _screen; }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        MainScreenScene::showEvent(event);
+        if (_called) {
+            return;
+        }
+        _called = true;
+        const LogCapture quiet;
+        world.state.simulateIncomingCall("0400000000");
+        world.state.simulateIncomingCall("+61390001234");
+        world.state.dismissPopup();
+    }
+
+private:
+    MainScreen* _screen;
+    bool _called = false;
+};
+
 QWidget* dialogOverPopup(const AppTheme& theme) {
     AddNameDialog::fadeMilliseconds = 0;
     auto* scene = new MainScreenScene;
@@ -114,6 +157,9 @@ const GalleryScenes mainScreenScenes{
     idleScene("idle_connected_history", ConnectionStatus::connected, true),
     idleScene("idle_disconnected_empty", ConnectionStatus::disconnected, false),
     idleScene("idle_reconnecting", ConnectionStatus::reconnecting, true),
+    {QStringLiteral("idle_history_after_calls_while_hidden"),
+     [](const AppTheme& theme) -> QWidget* { return new HistoryAfterCallsScene(theme); },
+     kWindowWidth},
     popupScene("popup_loading",
                [](const MainScreenScene&) -> PopupState {
                    return {call(), {}, true, {}};

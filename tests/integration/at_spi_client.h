@@ -11,6 +11,7 @@
 #include <QDBusVariant>
 #include <QList>
 #include <QProcess>
+#include <QRect>
 #include <QString>
 #include <QTest>
 
@@ -29,6 +30,7 @@ struct AccessibleInfo {
     // Whether it is on the screen now, not only in the tree (a hidden view's widgets stay
     // in the tree).
     bool showing = false;
+    AccessibleNode node;
 };
 
 // A client of the accessibility bus of this desktop's session.
@@ -105,7 +107,28 @@ public:
         const QDBusMessage name = _bus.call(get);
         return {role.arguments().value(0).toString(),
                 name.arguments().value(0).value<QDBusVariant>().variant().toString(),
-                _isShowing(node)};
+                _isShowing(node), node};
+    }
+
+    // Where the node is on the screen, in screen coordinates; empty when it cannot tell.
+    QRect extents(const AccessibleNode& node) const {
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            node.service, node.path, QStringLiteral("org.a11y.atspi.Component"),
+            QStringLiteral("GetExtents"));
+        get << uint(0);  // screen coordinates
+        const QDBusMessage reply = _bus.call(get);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+            return {};
+        }
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+        const auto box = reply.arguments().first().value<QDBusArgument>();
+        box.beginStructure();
+        box >> x >> y >> width >> height;
+        box.endStructure();
+        return {x, y, width, height};
     }
 
     // The tree of the application of that name; empty while there is none.

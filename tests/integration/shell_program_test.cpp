@@ -1,6 +1,8 @@
 // The whole program on the private desktop: it starts into the tray connected to a
-// loopback call-event server, slides its window in for a call, answers the hotkey, and
-// opens the settings and quits from the tray menu.
+// loopback call-event server, slides its window in for a call, answers the hotkey, opens
+// the settings and quits from the tray menu, and keeps its history list as wide as the
+// window through calls that come while other pages show.
+#include "tests/integration/at_spi_client.h"
 #include "tests/integration/running_program.h"
 #include "tests/integration/x11_probe.h"
 #include "tests/support/file_helpers.h"
@@ -9,6 +11,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTest>
 #include <QUrlQuery>
 #include <QWidget>
@@ -107,6 +110,74 @@ protected:
     X11Probe _x11;
 };
 
+// The program with Qt's accessibility bridge on: the test finds its widgets, and where they
+// are on the screen, through the desktop's accessibility service.
+class ShellProgramOnScreen : public ShellProgram {
+protected:
+    void SetUp() override {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        _program.process().setProcessEnvironment(environment);
+        ShellProgram::SetUp();
+        _atSpi = AtSpiClient::connect();
+        ASSERT_TRUE(_atSpi.has_value());
+    }
+
+    // The program's push buttons on the screen whose names start with `prefix`, once there
+    // are `count` of them.
+    QList<AccessibleInfo> shownButtons(const QString& prefix, qsizetype count) {
+        QList<AccessibleInfo> buttons;
+        (void)QTest::qWaitFor(
+            [&] {
+                buttons.clear();
+                for (const AccessibleInfo& node :
+                     _atSpi->applicationTree(QStringLiteral("Brevlok"))) {
+                    if (node.showing && node.role == QStringLiteral("push button") &&
+                        node.name.startsWith(prefix)) {
+                        buttons.append(node);
+                    }
+                }
+                return buttons.size() == count;
+            },
+            10000);
+        return buttons;
+    }
+
+    // Clicks the button of that name with the pointer, as the user would.
+    void click(const QString& name) {
+        const QList<AccessibleInfo> buttons = shownButtons(name, 1);
+        ASSERT_EQ(buttons.size(), 1) << "no button " << name.toStdString();
+        const QPoint centre = _atSpi->extents(buttons.first().node).center();
+        xdotool(
+            {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
+    }
+
+    // The history rows (of callers without a name) span the window, once `count` show.
+    void expectHistoryRowsSpanTheWindow(qsizetype count) {
+        const QList<AccessibleInfo> rows = shownButtons(QStringLiteral("Unknown, "), count);
+        ASSERT_EQ(rows.size(), count);
+        const QRect window = _x11.geometry(mainWindow());
+        ASSERT_EQ(window.width(), 380);
+        for (const AccessibleInfo& row : rows) {
+            const QRect box = _atSpi->extents(row.node);
+            EXPECT_EQ(box.left(), window.left()) << row.name.toStdString();
+            EXPECT_EQ(box.width(), window.width()) << row.name.toStdString();
+        }
+    }
+
+    void call(const QString& number) {
+        const qsizetype before = _program.lines().size();
+        _server.sendToLatest(
+            QStringLiteral(
+                R"({"type": "incoming_call", "caller_number": "%1", "extension": "101"})")
+                .arg(number));
+        ASSERT_TRUE(_program.waitForLineStartingWith(
+            QStringLiteral("[WS] Triggering incoming call: ") + number, before));
+    }
+
+    std::optional<AtSpiClient> _atSpi;
+};
+
 TEST_F(ShellProgram, StartsIntoTheTrayConnectedWithTheWindowHidden) {
     EXPECT_NE(trayIcon(), 0u) << "the icon is in the tray";
     ASSERT_TRUE(_server.waitForConnections(1));
@@ -193,6 +264,29 @@ TEST_F(ShellProgram, AQuickSetupCodePastedInTheSettingsConnectsWithoutARestart) 
         R"({"type": "incoming_call", "caller_number": "0612345678", "extension": "202"})");
     EXPECT_TRUE(_program.waitForLineStartingWith("[WS] Triggering incoming call: 0612345678"))
         << _program.output().toStdString();
+}
+
+TEST_F(ShellProgramOnScreen, HistoryRowsSpanTheWindowAfterACallThatCameWhileTheSettingsShowed) {
+    ASSERT_TRUE(_program.waitForLine("[WS] Status changed: ConnectionStatus.connected"));
+    call("0612345678");
+    ASSERT_TRUE(waitUntilViewable(true));
+    call("0698765432");
+    click("Dismiss");
+    expectHistoryRowsSpanTheWindow(2);
+
+    chooseFromTrayMenu(3);  // Show Window, Reconnect, Settings...
+    ASSERT_EQ(shownButtons(QStringLiteral("Cancel"), 1).size(), 1) << "no settings";
+    call("0611111111");
+    click("Cancel");
+    click("Dismiss");
+    expectHistoryRowsSpanTheWindow(3);
+
+    // Hidden and shown again with the hotkey.
+    xdotool({"key", "super+shift+p"});
+    ASSERT_TRUE(waitUntilViewable(false));
+    xdotool({"key", "super+shift+p"});
+    ASSERT_TRUE(waitUntilViewable(true));
+    expectHistoryRowsSpanTheWindow(3);
 }
 
 }  // namespace
