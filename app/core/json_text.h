@@ -31,7 +31,8 @@ private:
 };
 
 // Parses the whole text as one JSON value. Throws JsonTextError when the text holds a NUL
-// byte, is nested deeper than kMaxJsonDepth levels or is not JSON.
+// byte, is nested deeper than kMaxJsonDepth levels, is not well-formed UTF-8 to its last
+// byte or is not JSON.
 Json parseJsonText(std::string_view text);
 
 // The description of a failure to log for a text that may hold secrets: a JsonTextError's

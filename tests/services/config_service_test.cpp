@@ -91,6 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // One bad value loses the good ones beside it.
                       R"({"api_key": "k", "popup_duration_seconds": 30.0})"s,
                       R"({"accent_color": "#00D9FX"})"s,
+                      // A character cut off after a whole object is no character at all.
+                      R"({"api_key": "k", "api_base_url": "https://api"})"
+                      "\xC3"s,
                       // Read to its full length: a NUL byte does not end the text.
                       "{\"theme\": \"dark\"}\0{}"s,
                       // 65 levels, one more than is read; 64 would be read.

@@ -97,6 +97,8 @@ TEST_F(CallHistoryStoreTest, AnUnusableFileGivesAnEmptyHistoryAndIsKeptAside) {
         "not json",
         R"([{"phone_number":"1","timestamp":"2024-01-01T00:00:00"},{"timestamp":"2024-01-01T00:00:00"}])",
         "[\"\xff\"]",
+        // A character cut off after a whole array.
+        "[" + entry + "]\xC3",
         // A NUL byte after a whole array does not end the text.
         "[" + entry + "]" + QByteArray(1, '\0') + "[]",
         // A stored order nested 200 000 levels deep: refused, not a stack overflow.
