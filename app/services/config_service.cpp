@@ -5,6 +5,7 @@
 #include "engine/standard_directories.h"
 
 #include <exception>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -56,5 +57,8 @@ AppConfig ConfigService::load() {
 }
 
 void ConfigService::save(const AppConfig& config) {
-    _file().write(config.toJsonString().toUtf8());
+    if (const std::optional<QString> replacedUnread =
+            _file().write(config.toJsonString().toUtf8())) {
+        logLine(QStringLiteral("[Config] ") + *replacedUnread);
+    }
 }
