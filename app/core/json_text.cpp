@@ -92,8 +92,8 @@ std::string kindOf(const std::string& message) {
 
 Json parseJsonText(std::string_view text) {
     checkBeforeParsing(text);
-    // Every reader's bytes pass here: text that is not UTF-8 is refused as such, a
-    // character cut off at the very end included, wherever the parser would have stopped.
+    // Every reader's bytes pass here, so each refuses text that is not UTF-8 alike, a
+    // character cut off at the very end included.
     if (const std::optional<qsizetype> at =
             invalidUtf8At(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())))) {
         refuse(text, static_cast<std::size_t>(*at), "not valid UTF-8");

@@ -100,6 +100,14 @@ INSTANTIATE_TEST_SUITE_P(
                       // 65 levels, one more than is read; 64 would be read.
                       "{\"x\": "s + std::string(64, '[') + std::string(64, ']') + "}"s));
 
+TEST_F(ConfigServiceTest, AByteOrderMarkBeforeTheObjectIsPassedOver) {
+    putConfigFile(
+        "\xEF\xBB\xBF"
+        R"({"api_key": "k"})");
+    EXPECT_EQ(store.load().apiKey(), QStringLiteral("k"));
+    EXPECT_EQ(log.lines(), foundLines());
+}
+
 TEST_F(ConfigServiceTest, AFileLargerThanSixteenMebibytesIsRefusedUnread) {
     putConfigFile("{}" + QByteArray(16 * 1024 * 1024, ' '));
     EXPECT_EQ(store.load(), AppConfig());
