@@ -2,10 +2,12 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QStringList>
 
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 #include <fcntl.h>
