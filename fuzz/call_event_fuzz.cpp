@@ -1,9 +1,11 @@
 // The call-event decoder: every frame the vendor's server sends, text or binary, on its
 // way to the application state, and the customer preview the state builds from a call.
 // Beyond crashes it checks what the callbacks would receive: a call always has a number
-// and is never one the user's filters drop, a text frame reads the same whichever way it
-// arrives, and a refused frame says why in the client's own line.
+// and is never one the user's filters drop, a text frame that is not UTF-8 is refused, a
+// text frame reads the same whichever way it arrives, and a refused frame says why in the
+// client's own line.
 
+#include "app/core/strict_decoding.h"
 #include "app/services/call_event_decoder.h"
 #include "app/state/customer_preview.h"
 #include "fuzz/fuzz_support.h"
@@ -82,6 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const CallEventOutcome text =
         decodeCallEvent(QByteArrayView(bytes), CallEventFrame::text, kExtension, kReceivedAt);
     checkOutcome(text);
+    if (!isValidUtf8(bytes)) {
+        fuzz::check(
+            text.kind == CallEventOutcome::Kind::nothing &&
+                text.logLines.last().startsWith(QStringLiteral("[WS] Error parsing message: ")),
+            "a text frame that is not UTF-8 was read", describe(text));
+    }
 
     // The socket hands a text frame over already decoded; valid UTF-8 must read the same.
     const QString decoded = QString::fromUtf8(bytes);

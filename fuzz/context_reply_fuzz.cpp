@@ -1,9 +1,10 @@
 // The caller-context service's replies: the lookup's and the quick-add's 200 bodies, from
-// the bytes on the wire (an application/json reply without a charset is UTF-8) to the
-// records and the amounts the popup shows. A reply that is read must be read whole: its
-// context written back as JSON and read again gives the same JSON.
+// the bytes on the wire (an application/json reply without a charset is UTF-8, to its
+// last byte) to the records and the amounts the popup shows. A reply that is read must be read
+// whole: its context written back as JSON and read again gives the same JSON.
 
 #include "app/core/money.h"
+#include "app/core/strict_decoding.h"
 #include "app/services/context_api_replies.h"
 #include "app/services/http_client.h"
 #include "fuzz/fuzz_support.h"
@@ -50,12 +51,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray bytes = fuzz::bytesOf(data, size);
     QString body;
     try {
-        body = decodeHttpText(QByteArrayLiteral("application/json"), fuzz::bytesOf(data, size));
+        body = decodeHttpText(QByteArrayLiteral("application/json"), bytes);
     } catch (const HttpDecodeError&) {
         return 0;
     }
+    fuzz::check(isValidUtf8(bytes), "a reply that is not UTF-8 was read as UTF-8", body);
     try {
         checkContext(readContextReply(body));
     } catch (const std::exception&) {

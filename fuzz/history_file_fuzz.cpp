@@ -1,8 +1,10 @@
 // The call history file, read as at start, then used as the idle view and the popup use
-// it. A history that is read must survive the next call's save: after one more call the
-// file reads back as that call followed by the earlier entries, each unchanged.
+// it. Only UTF-8 text is read, to its last byte. A history that is read must survive the next
+// call's save: after one more call the file reads back as that call followed by the earlier
+// entries, each unchanged.
 
 #include "app/core/json_read.h"
+#include "app/core/strict_decoding.h"
 #include "app/state/call_history_store.h"
 #include "fuzz/file_fuzz_support.h"
 #include "fuzz/fuzz_support.h"
@@ -46,7 +48,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    directories->putFile(QStringLiteral("call_history.json"), fuzz::bytesOf(data, size));
+    const QByteArray bytes = fuzz::bytesOf(data, size);
+    directories->putFile(QStringLiteral("call_history.json"), bytes);
     FakeClock clock;
     fuzz::QuietLog log;
     CallHistoryStore store(*directories);
@@ -55,6 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     QList<CallHistoryEntry> expected = store.entries();
+    fuzz::check(isValidUtf8(bytes), "a history file that is not UTF-8 was read",
+                entriesText(expected));
     for (const CallHistoryEntry& entry : expected) {
         useEntry(entry, clock);
     }

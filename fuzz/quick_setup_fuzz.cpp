@@ -1,15 +1,20 @@
 // The Quick Setup code a user pastes from the server's dashboard. It never throws; a
-// refused code changes no field; an applied code gives a WebSocket URL the client can
-// use, encrypted whenever the server URL is, and applying the fields it produced as a
+// refused code changes no field; an applied code is one JSON text that the guarded reader
+// reads (UTF-8 to its last byte, no NUL byte, at most 64 levels deep) and gives a WebSocket URL the
+// client can use, encrypted whenever the server URL is, and applying the fields it produced as a
 // fresh code gives the same fields again.
 
 #include "app/core/json.h"
+#include "app/core/json_text.h"
+#include "app/core/strict_decoding.h"
 #include "app/widgets/quick_setup_code.h"
 #include "fuzz/fuzz_support.h"
 
 #include <QUrl>
 
 #include <exception>
+#include <optional>
+#include <string_view>
 
 namespace {
 
@@ -40,6 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     const ConnectionFields& fields = outcome.fields;
+    const std::optional<QByteArray> decoded = decodeBase64Strict(code.trimmed().toLatin1());
+    fuzz::check(decoded.has_value(), "a code that is not Base64 was applied", fieldsText(fields));
+    try {
+        (void)parseJsonText(std::string_view(decoded->constData(), decoded->size()));
+    } catch (const std::exception& error) {
+        fuzz::fail("a code that the guarded JSON reader refuses was applied",
+                   QString::fromUtf8(error.what()));
+    }
     const QUrl server(fields.apiBaseUrl);
     const QUrl ws(fields.threecxWsUrl);
     fuzz::check(ws.isValid() && !ws.host().isEmpty(),

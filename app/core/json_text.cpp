@@ -1,5 +1,7 @@
 #include "app/core/json_text.h"
 
+#include "app/core/strict_decoding.h"
+
 #include <cstddef>
 
 namespace {
@@ -90,6 +92,12 @@ std::string kindOf(const std::string& message) {
 
 Json parseJsonText(std::string_view text) {
     checkBeforeParsing(text);
+    // Every reader's bytes pass here, so each refuses text that is not UTF-8 alike, a
+    // character cut off at the very end included.
+    if (const std::optional<qsizetype> at =
+            invalidUtf8At(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())))) {
+        refuse(text, static_cast<std::size_t>(*at), "not valid UTF-8");
+    }
     try {
         return Json::parse(text.begin(), text.end());
     } catch (const Json::parse_error& error) {

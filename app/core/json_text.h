@@ -11,7 +11,8 @@
 // Reading a whole JSON text that came from outside (a call event, a reply body, one of
 // the program's files). The parser itself would accept a text cut short at a NUL byte and
 // would build values nested so deep that working on them overflows the stack, so both
-// are refused before it runs.
+// are refused before it runs, and so is text that is not UTF-8 to its last byte, which
+// the parser would reject only as some syntax error.
 
 // Nesting beyond this depth (arrays and objects inside each other) is refused.
 inline constexpr int kMaxJsonDepth = 64;
@@ -31,7 +32,8 @@ private:
 };
 
 // Parses the whole text as one JSON value. Throws JsonTextError when the text holds a NUL
-// byte, is nested deeper than kMaxJsonDepth levels or is not JSON.
+// byte, is nested deeper than kMaxJsonDepth levels, is not well-formed UTF-8 to its last
+// byte or is not JSON.
 Json parseJsonText(std::string_view text);
 
 // The description of a failure to log for a text that may hold secrets: a JsonTextError's

@@ -9,11 +9,15 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -116,14 +120,18 @@ QByteArray PrivateFile::readAll(qsizetype maxBytes) const {
     return content;
 }
 
-void PrivateFile::write(const QByteArray& content) {
+std::optional<QString> PrivateFile::write(const QByteArray& content) {
     ensurePrivateDirectory(QFileInfo(_path).absolutePath());
 
     // The unusable content is copied, not moved: moving would take a symbolic link away
     // from its place and leave the next start without a file.
+    std::optional<QString> replacedUnread;
     if (_keepBeforeWrite) {
-        _copyAside();
+        replacedUnread = _copyAside();
         _keepBeforeWrite = false;
+    }
+    if (replacedUnread) {
+        _removeUnwritable();
     }
 
     // QSaveFile writes to a temporary file beside the target (beside the link's target for
@@ -142,14 +150,29 @@ void PrivateFile::write(const QByteArray& content) {
     if (!file.commit()) {
         fail(QStringLiteral("Cannot write"), _path, file.errorString());
     }
+    return replacedUnread;
 }
 
-void PrivateFile::_copyAside() const {
-    QFile source(_path);
-    if (!source.open(QIODevice::ReadOnly)) {
-        if (!source.exists()) {
-            return;  // nothing left to keep
+std::optional<QString> PrivateFile::_copyAside() const {
+    // Opened here rather than by QFile, whose error does not tell a file that may not be
+    // read from one that failed to open for a passing cause (too many open files): only
+    // the first is replaced without a copy.
+    const int descriptor = ::open(QFile::encodeName(_path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        const int cause = errno;
+        if (cause == ENOENT) {
+            return std::nullopt;  // nothing left to keep
         }
+        const QString reason = reasonOf(std::error_code(cause, std::generic_category()));
+        if (cause == EACCES || cause == EPERM) {
+            return QStringLiteral("The unreadable file ") + _path +
+                   QStringLiteral(" is replaced without a copy: ") + reason;
+        }
+        fail(QStringLiteral("Cannot keep the unusable file as"), asidePath(), reason);
+    }
+    QFile source;
+    if (!source.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
         fail(QStringLiteral("Cannot keep the unusable file as"), asidePath(), source.errorString());
     }
     // An older copy goes first, so that a link in its place is not followed.
@@ -176,6 +199,28 @@ void PrivateFile::_copyAside() const {
     }
     if (!aside.commit()) {
         fail(QStringLiteral("Cannot keep the unusable file as"), asidePath(), aside.errorString());
+    }
+    return std::nullopt;
+}
+
+void PrivateFile::_removeUnwritable() const {
+    // QSaveFile refuses to replace a file it may not write, although the rename that
+    // replaces it needs only the directory. A file that could not even be read would then
+    // block every save for good, so it goes first (where a symbolic link points; the link
+    // stays). A crash before the new file is in place leaves no file, which the next
+    // start reads as it read the unreadable one: as the defaults.
+    const QFileInfo file(_path);
+    if (file.isWritable()) {
+        return;
+    }
+    const QString target = file.canonicalFilePath();
+    if (target.isEmpty()) {
+        return;  // gone meanwhile
+    }
+    std::error_code error;
+    fs::remove(toFsPath(target), error);
+    if (error) {
+        fail(QStringLiteral("Cannot replace"), _path, reasonOf(error));
     }
 }
 

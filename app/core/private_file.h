@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // One of the application's own files that holds private data (the API key, customer
 // details): it lives in a directory only the user can enter and is written so that it is
 // either wholly old or wholly new, never cut short.
@@ -14,7 +16,9 @@
 //   written where the link points, and the link stays;
 // - after markUnusable(), the next write first copies the file's present content to
 //   "<name>.bad" (mode 0600), so that a file the program could not read is never lost
-//   silently.
+//   silently. A file the user may not read at all (mode 000, or a link to such a file)
+//   has no content to copy: it is replaced without a copy, even where it may not be
+//   written either, as long as its directory may be, and the write says so.
 //
 // Failures throw std::runtime_error with a text that names the path.
 class PrivateFile {
@@ -31,14 +35,20 @@ public:
     // The file exists but its content could not be used: keep it at the next write.
     void markUnusable() { _keepBeforeWrite = true; }
 
-    void write(const QByteArray& content);
+    // Returns, when the content marked unusable could not be read to keep it, a text
+    // saying that the file was replaced without a copy and why, for the caller to log.
+    std::optional<QString> write(const QByteArray& content);
 
     // Removes the temporary files that a write cut short (a crash, a power cut) left
     // beside the file. Never throws: what cannot be removed stays.
     void removeLeftoverTemporaries() const;
 
 private:
-    void _copyAside() const;
+    // Copies the unusable content aside. When the file is there but may not be read,
+    // there is nothing to copy: returns the text that write() returns then.
+    std::optional<QString> _copyAside() const;
+    // Clears the way for QSaveFile where it would refuse to replace the file.
+    void _removeUnwritable() const;
 
     QString _path;
     bool _keepBeforeWrite = false;

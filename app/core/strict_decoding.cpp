@@ -1,5 +1,7 @@
 #include "app/core/strict_decoding.h"
 
+#include <QStringDecoder>
+
 #include <array>
 #include <cstdint>
 
@@ -53,8 +55,12 @@ std::optional<QByteArray> decodeBase64Strict(const QByteArray& text) {
     return bytes;
 }
 
-bool isValidUtf8(const QByteArray& bytes) {
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+bool isValidUtf8(QByteArrayView bytes) {
+    return !invalidUtf8At(bytes).has_value();
+}
+
+std::optional<qsizetype> invalidUtf8At(QByteArrayView bytes) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype length = bytes.size();
     qsizetype i = 0;
     while (i < length) {
@@ -78,20 +84,29 @@ bool isValidUtf8(const QByteArray& bytes) {
             low = lead == 0xF0 ? 0x90 : 0x80;
             high = lead == 0xF4 ? 0x8F : 0xBF;
         } else {
-            return false;
+            return i;
         }
         if (length - i <= continuation) {
-            return false;
+            return i;
         }
         for (int k = 1; k <= continuation; ++k) {
             const unsigned char byte = data[i + k];
             if (byte < low || byte > high) {
-                return false;
+                return i;
             }
             low = 0x80;
             high = 0xBF;
         }
         i += continuation + 1;
     }
-    return true;
+    return std::nullopt;
+}
+
+std::optional<QString> decodeUtf8Strict(QByteArrayView bytes) {
+    if (!isValidUtf8(bytes)) {
+        return std::nullopt;
+    }
+    // Whole sequences only, so nothing is left in the decoder to flush.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    return utf8.decode(bytes);
 }

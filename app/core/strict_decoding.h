@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
 
 #include <optional>
 
@@ -15,4 +17,14 @@ std::optional<QByteArray> decodeBase64Strict(const QByteArray& text);
 
 // Whether the bytes are well-formed UTF-8 (RFC 3629): no overlong forms, no surrogates,
 // nothing beyond U+10FFFF, no cut-off sequence.
-bool isValidUtf8(const QByteArray& bytes);
+bool isValidUtf8(QByteArrayView bytes);
+
+// The offset of the first sequence that keeps the bytes from being well-formed UTF-8, or
+// none when they are. A sequence cut off at the end counts from its first byte.
+std::optional<qsizetype> invalidUtf8At(QByteArrayView bytes);
+
+// The bytes as text when they are well-formed UTF-8 to their very end, else none. Qt's
+// stateful decoder keeps an unfinished last sequence for a next chunk that never comes
+// and reports no error, so a text cut off inside its last character would read as if
+// that character were not there. A leading byte order mark is dropped, as Qt does.
+std::optional<QString> decodeUtf8Strict(QByteArrayView bytes);

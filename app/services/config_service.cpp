@@ -4,10 +4,9 @@
 #include "app/core/log.h"
 #include "engine/standard_directories.h"
 
-#include <QStringDecoder>
-
 #include <exception>
-#include <stdexcept>
+#include <optional>
+#include <string_view>
 
 namespace {
 
@@ -38,13 +37,11 @@ AppConfig ConfigService::load() {
         }
         logLine(QStringLiteral("[Config] Config file found!"));
 
+        // The bytes go to the JSON reader as they are: it refuses text that is not UTF-8,
+        // a character cut off at the end included.
         const QByteArray content = file->readAll(kMaxConfigFileBytes);
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        const QString text = utf8.decode(content);
-        if (utf8.hasError()) {
-            throw std::runtime_error("Config file is not valid UTF-8");
-        }
-        return AppConfig::fromJson(parseJsonText(toStdString(text)));
+        return AppConfig::fromJson(
+            parseJsonText(std::string_view(content.constData(), content.size())));
     } catch (const std::exception& error) {
         // The file holds the API key: the line names where and what, never the text.
         logLine(QStringLiteral("[Config] Error loading config: ") + describeWithoutContent(error));
@@ -60,5 +57,8 @@ AppConfig ConfigService::load() {
 }
 
 void ConfigService::save(const AppConfig& config) {
-    _file().write(config.toJsonString().toUtf8());
+    if (const std::optional<QString> replacedUnread =
+            _file().write(config.toJsonString().toUtf8())) {
+        logLine(QStringLiteral("[Config] ") + *replacedUnread);
+    }
 }

@@ -1,16 +1,17 @@
 #include "app/services/http_client.h"
 
+#include "app/core/strict_decoding.h"
 #include "app/core/url_for_log.h"
 
 #include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QStringDecoder>
 
 #include <qcoro/qcoronetworkreply.h>
 
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -82,12 +83,11 @@ QString decodeHttpText(const QByteArray& contentType, const QByteArray& body) {
             }
             return QString::fromLatin1(body);
         case Charset::Utf8: {
-            QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-            QString text = decoder.decode(body);
-            if (decoder.hasError()) {
+            std::optional<QString> text = decodeUtf8Strict(body);
+            if (!text) {
                 throw HttpDecodeError("Invalid UTF-8 in the reply body");
             }
-            return text;
+            return *std::move(text);
         }
     }
     return QString();

@@ -7,6 +7,7 @@
 #include "engine/standard_directories.h"
 
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -77,7 +78,10 @@ void CallHistoryStore::_save() {
         if (_keepUnreadableFile) {
             file.markUnusable();
         }
-        file.write(QByteArray::fromStdString(array.dump()));
+        if (const std::optional<QString> replacedUnread =
+                file.write(QByteArray::fromStdString(array.dump()))) {
+            logLine(QStringLiteral("[AppState] ") + *replacedUnread);
+        }
         _keepUnreadableFile = false;
     } catch (const std::exception& error) {
         logLine(QStringLiteral("[AppState] Error saving call history: ") +

@@ -2,12 +2,14 @@
 
 #include "app/core/json.h"
 #include "app/core/json_read.h"
+#include "app/core/json_text.h"
 #include "app/core/strict_decoding.h"
 
 #include <QUrl>
 
 #include <exception>
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -22,12 +24,17 @@ struct FormatError {};
 Json decodeCode(const QString& code) {
     const std::optional<QByteArray> bytes = decodeBase64Strict(code.toLatin1());
     // toLatin1 turns characters beyond Latin-1 into "?", which is no Base64 character.
-    if (!bytes || !isValidUtf8(*bytes)) {
+    if (!bytes) {
         throw FormatError{};
     }
+    // The guarded reader, as for every other outside text: bad UTF-8, a NUL byte (which
+    // the parser alone would take as the end of the text) and too deep nesting are
+    // refused with the syntax errors.
     try {
-        return Json::parse(bytes->constData(), bytes->constData() + bytes->size());
-    } catch (const Json::exception&) {  // a syntax error, or a number too large (1e400)
+        return parseJsonText(std::string_view(bytes->constData(), bytes->size()));
+    } catch (const JsonTextError&) {
+        throw FormatError{};
+    } catch (const Json::exception&) {  // a number too large (1e400)
         throw FormatError{};
     }
 }

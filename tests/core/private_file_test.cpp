@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "tests/support/file_helpers.h"
+#include "tests/support/unprivileged_child.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,36 @@ TEST_F(PrivateFileTest, ASymbolicLinkKeepsPointingAtTheWrittenTargetAndTheCopyIs
     EXPECT_EQ(contentOf(file.asidePath()), QByteArray("broken"));
     EXPECT_FALSE(QFileInfo(file.asidePath()).isSymLink());
     EXPECT_EQ(modeOf(file.asidePath()), 0600u);
+}
+
+TEST_F(PrivateFileTest, AnUnreadableFileInADirectoryThatMayNotBeWrittenFailsTheWriteAndStays) {
+    const QString directory = pathIn("locked");
+    const QString path = directory + "/data.json";
+    putFile(path, "old");
+    handToUnprivilegedUser(_root.path());
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(directory).constData(), 0500), 0);
+
+    const UnprivilegedRun run = runUnprivileged(path, [&] {
+        PrivateFile file(path);
+        file.markUnusable();
+        try {
+            file.write("new");
+            return QStringLiteral("written");
+        } catch (const std::runtime_error& error) {
+            return QString::fromUtf8(error.what());
+        }
+    });
+    // Restored first, so that the directory can be removed whatever happens below.
+    ::chmod(QFile::encodeName(directory).constData(), 0700);
+    ::chmod(QFile::encodeName(path).constData(), 0600);
+    if (run.cannotTest) {
+        GTEST_SKIP() << "No user here is kept from reading a file of mode 000: "
+                     << run.failure.toStdString();
+    }
+    ASSERT_TRUE(run.output) << run.failure.toStdString();
+    EXPECT_EQ(*run.output, "Cannot replace " + path + ": Permission denied");
+    EXPECT_EQ(contentOf(path), QByteArray("old"));
 }
 
 TEST_F(PrivateFileTest, LeftoverTemporariesOfACutShortWriteAreRemoved) {

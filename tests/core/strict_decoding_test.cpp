@@ -30,4 +30,19 @@ TEST(StrictUtf8, AcceptsWellFormedTextOnly) {
     }
 }
 
+TEST(StrictUtf8, NamesTheFirstBadSequenceAndDecodesOnlyWholeText) {
+    EXPECT_EQ(invalidUtf8At("{}\xC3\xA4"), std::nullopt);
+    EXPECT_EQ(invalidUtf8At("{}\xC3"), 2);  // a character cut off at the end
+    EXPECT_EQ(invalidUtf8At("ab\xF0\x9F\x93"), 2);
+    EXPECT_EQ(invalidUtf8At("a\xC3\x28\xFF"), 1);
+
+    EXPECT_EQ(decodeUtf8Strict("Jos\xC3\xA9"), QStringLiteral(u"Jos\u00E9"));
+    EXPECT_EQ(decodeUtf8Strict("\xEF\xBB\xBF{}"), QStringLiteral("{}"));
+    EXPECT_EQ(decodeUtf8Strict(""), QString());
+    // Qt's stateful decoder would give "{}" here and keep the lone byte for later.
+    for (const char* cut : {"{}\xC3", "{}\xE2\x82", "{}\xF0\x9F\x93", "{}\xFF"}) {
+        EXPECT_EQ(decodeUtf8Strict(cut), std::nullopt) << cut;
+    }
+}
+
 }  // namespace

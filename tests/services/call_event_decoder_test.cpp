@@ -200,6 +200,10 @@ TEST(CallEventDecoder, UnreadableDeepLargeAndNulBearingMessagesAreRefused) {
         {"a string", "\"text\"", "must be a JSON object"},
         {"null", "null", "must be a JSON object"},
         {"NUL after a whole object", pong + std::string(1, '\0') + "junk", "NUL byte"},
+        {"a character cut off after a whole object", pong + "\xC3",
+         "at line 1, column 16: not valid UTF-8"},
+        {"bad UTF-8 inside a string", R"({"type":"po)" + std::string("\xC3\x28") + R"(ng"})",
+         "not valid UTF-8"},
         {"NUL inside a string", std::string(R"({"type":"po)") + '\0' + R"(ng"})", "NUL byte"},
         // The object counts as one level: 64 arrays inside it make 65.
         {"nested deeper than 64 levels", callWithCompany(nested(64)), "deeper than 64"},

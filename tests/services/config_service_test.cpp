@@ -2,6 +2,7 @@
 
 #include "tests/support/fake_standard_directories.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/unprivileged_child.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,10 +92,21 @@ INSTANTIATE_TEST_SUITE_P(
                       // One bad value loses the good ones beside it.
                       R"({"api_key": "k", "popup_duration_seconds": 30.0})"s,
                       R"({"accent_color": "#00D9FX"})"s,
+                      // A character cut off after a whole object is no character at all.
+                      R"({"api_key": "k", "api_base_url": "https://api"})"
+                      "\xC3"s,
                       // Read to its full length: a NUL byte does not end the text.
                       "{\"theme\": \"dark\"}\0{}"s,
                       // 65 levels, one more than is read; 64 would be read.
                       "{\"x\": "s + std::string(64, '[') + std::string(64, ']') + "}"s));
+
+TEST_F(ConfigServiceTest, AByteOrderMarkBeforeTheObjectIsPassedOver) {
+    putConfigFile(
+        "\xEF\xBB\xBF"
+        R"({"api_key": "k"})");
+    EXPECT_EQ(store.load().apiKey(), QStringLiteral("k"));
+    EXPECT_EQ(log.lines(), foundLines());
+}
 
 TEST_F(ConfigServiceTest, AFileLargerThanSixteenMebibytesIsRefusedUnread) {
     putConfigFile("{}" + QByteArray(16 * 1024 * 1024, ' '));
@@ -150,6 +162,65 @@ TEST_F(ConfigServiceTest, ASymbolicLinkToAnUnreadableFileKeepsPointingAtTheSaved
     ConfigService nextStart(directories);
     EXPECT_EQ(nextStart.load(), savedConfig);
 }
+
+// A configuration file the user may not read, as itself or as the target of a symbolic
+// link: there is nothing to keep aside, so the save replaces it without a copy instead of
+// failing for good.
+class UnreadableConfigFile : public ConfigServiceTest,
+                             public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UnreadableConfigFile, IsReplacedWithoutACopyAndTheNextStartReadsTheSavedSettings) {
+    const bool throughLink = GetParam();
+    const QString target =
+        throughLink ? directories.root() + QStringLiteral("/dotfiles/config.json") : configPath();
+    putFile(target, R"({"api_key": "old"})");
+    ASSERT_TRUE(QDir().mkpath(directories.supportPath));
+    if (throughLink) {
+        ASSERT_TRUE(QFile::link(target, configPath()));
+    }
+    handToUnprivilegedUser(directories.root());
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0), 0);
+
+    const UnprivilegedRun run = runUnprivileged(target, [this] {
+        LogCapture childLog;
+        ConfigService store(directories);
+        store.load();
+        store.save(savedConfig);
+        const bool nextStartReadsIt = ConfigService(directories).load() == savedConfig;
+        QStringList lines = childLog.lines();
+        lines << QStringLiteral("next start reads the saved settings: %1")
+                     .arg(nextStartReadsIt ? "yes" : "no");
+        return lines.join(QLatin1Char('\n'));
+    });
+    if (run.cannotTest) {
+        GTEST_SKIP() << "No user here is kept from reading a file of mode 000: "
+                     << run.failure.toStdString();
+    }
+    ASSERT_TRUE(run.output) << run.failure.toStdString();
+
+    const QString path = configPath();
+    EXPECT_EQ(run.output->split(QLatin1Char('\n')),
+              QStringList({
+                  QStringLiteral("[Config] Looking for config at: ") + path,
+                  QStringLiteral("[Config] Config file found!"),
+                  QStringLiteral("[Config] Error loading config: Cannot read ") + path +
+                      QStringLiteral(": Permission denied"),
+                  QStringLiteral("[Config] The unreadable file ") + path +
+                      QStringLiteral(" is replaced without a copy: Permission denied"),
+                  QStringLiteral("[Config] Looking for config at: ") + path,
+                  QStringLiteral("[Config] Config file found!"),
+                  QStringLiteral("next start reads the saved settings: yes"),
+              }));
+    EXPECT_EQ(QFileInfo(path).isSymLink(), throughLink);
+    EXPECT_EQ(contentOf(target), savedConfig.toJsonString().toUtf8());
+    EXPECT_EQ(modeOf(target), 0600u);
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".bad")));
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainFileAndLink, UnreadableConfigFile, ::testing::Bool(),
+                         [](const auto& info) {
+                             return std::string(info.param ? "ThroughASymbolicLink" : "PlainFile");
+                         });
 
 TEST_F(ConfigServiceTest, TemporariesOfAnInterruptedSaveAreRemovedAtStart) {
     putConfigFile(savedConfig.toJsonString().toUtf8());

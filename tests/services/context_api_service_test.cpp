@@ -249,6 +249,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "ContextApiException: Network error: ", true},
         FailureCase{"InvalidUtf8", 200, "OK", "{\"success\": true, \"phone_number\": \"\xff\"}",
                     "application/json", "ContextApiException: Network error: ", true},
+        FailureCase{"CharacterCutOffAtTheEnd", 200, "OK", kFoundBody + "\xC3", "application/json",
+                    "ContextApiException: Network error: ", true},
         FailureCase{"NotAsciiInAscii", 200, "OK", "{\"success\": true, \"x\": \"\xe9\"}",
                     "application/json; charset=us-ascii",
                     "ContextApiException: Network error: ", true},
@@ -458,7 +460,9 @@ INSTANTIATE_TEST_SUITE_P(
         QuickAddFailureCase{"ServerError", 503, "Service Unavailable", "",
                             "ContextApiException: API error: Service Unavailable (status: 503)"},
         QuickAddFailureCase{"NotJson", 200, "OK", "<html></html>", nullptr},
-        QuickAddFailureCase{"NotAnObject", 200, "OK", "true", nullptr}),
+        QuickAddFailureCase{"NotAnObject", 200, "OK", "true", nullptr},
+        QuickAddFailureCase{"CharacterCutOffAtTheEnd", 200, "OK", "{\"success\": true}\xC3",
+                            nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ContextApi, QuickAddTimeOutReachesTheCallerUnwrapped) {

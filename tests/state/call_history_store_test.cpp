@@ -3,12 +3,17 @@
 #include "tests/support/fake_standard_directories.h"
 #include "tests/support/file_helpers.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/unprivileged_child.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
 
 namespace {
 
@@ -97,6 +102,8 @@ TEST_F(CallHistoryStoreTest, AnUnusableFileGivesAnEmptyHistoryAndIsKeptAside) {
         "not json",
         R"([{"phone_number":"1","timestamp":"2024-01-01T00:00:00"},{"timestamp":"2024-01-01T00:00:00"}])",
         "[\"\xff\"]",
+        // A character cut off after a whole array.
+        "[" + entry + "]\xC3",
         // A NUL byte after a whole array does not end the text.
         "[" + entry + "]" + QByteArray(1, '\0') + "[]",
         // A stored order nested 200 000 levels deep: refused, not a stack overflow.
@@ -124,6 +131,66 @@ TEST_F(CallHistoryStoreTest, AnUnusableFileGivesAnEmptyHistoryAndIsKeptAside) {
         EXPECT_EQ(modeOf(filePath() + ".bad"), 0600u);
     }
 }
+
+// A history file the user may not read, as itself or as the target of a symbolic link:
+// there is nothing to keep aside, so the next save replaces it without a copy instead of
+// failing at every call.
+class UnreadableHistoryFile : public CallHistoryStoreTest,
+                              public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UnreadableHistoryFile, IsReplacedWithoutACopyAndTheNextStartReadsTheSavedCalls) {
+    const bool throughLink = GetParam();
+    const QString target = throughLink
+                               ? directories.root() + QStringLiteral("/dotfiles/call_history.json")
+                               : filePath();
+    putFile(target, R"([{"phone_number":"0111","timestamp":"2024-01-01T00:00:00"}])");
+    ASSERT_TRUE(QDir().mkpath(directories.supportPath));
+    if (throughLink) {
+        ASSERT_TRUE(QFile::link(target, filePath()));
+    }
+    handToUnprivilegedUser(directories.root());
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0), 0);
+
+    const UnprivilegedRun run = runUnprivileged(target, [this] {
+        LogCapture childLog;
+        CallHistoryStore history(directories);
+        history.load();
+        history.add(call(QStringLiteral("0123")), std::nullopt);
+        CallHistoryStore nextStart(directories);
+        nextStart.load();
+        QStringList numbers;
+        for (const CallHistoryEntry& entry : nextStart.entries()) {
+            numbers.append(entry.phoneNumber());
+        }
+        QStringList lines = childLog.lines();
+        lines << QStringLiteral("next start reads: ") + numbers.join(u',');
+        return lines.join(QLatin1Char('\n'));
+    });
+    if (run.cannotTest) {
+        GTEST_SKIP() << "No user here is kept from reading a file of mode 000: "
+                     << run.failure.toStdString();
+    }
+    ASSERT_TRUE(run.output) << run.failure.toStdString();
+
+    const QString path = filePath();
+    EXPECT_EQ(run.output->split(QLatin1Char('\n')),
+              QStringList({
+                  QStringLiteral("[AppState] Error loading call history: Cannot read ") + path +
+                      QStringLiteral(": Permission denied"),
+                  QStringLiteral("[AppState] The unreadable file ") + path +
+                      QStringLiteral(" is replaced without a copy: Permission denied"),
+                  QStringLiteral("next start reads: 0123"),
+              }));
+    EXPECT_EQ(QFileInfo(path).isSymLink(), throughLink);
+    EXPECT_EQ(readFile().size(), 1u);
+    EXPECT_EQ(modeOf(target), 0600u);
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".bad")));
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainFileAndLink, UnreadableHistoryFile, ::testing::Bool(),
+                         [](const auto& info) {
+                             return std::string(info.param ? "ThroughASymbolicLink" : "PlainFile");
+                         });
 
 TEST_F(CallHistoryStoreTest, AFailedSaveIsLoggedAndTheListKeepsGrowing) {
     directories.failWith = QStringLiteral("no home");

@@ -75,6 +75,12 @@ const QByteArray symbolCode = R"({"url": "https://x.example/?>>>", "key": "~~~"}
 const ConnectionFields symbolFields =
     filled("https://x.example/?>>>", "wss://x.example/ws/calls", "~~~", "100");
 
+// A code whose object holds `arrays` arrays inside each other: the object itself is one
+// level more.
+QByteArray nestedCode(int arrays) {
+    return R"({"url": "http://h", "x": )" + QByteArray(arrays, '[') + QByteArray(arrays, ']') + "}";
+}
+
 // The standard form has two "+"; the last one in its URL-safe spelling.
 QString mixedAlphabets() {
     QString text = code(symbolCode);
@@ -116,6 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"UTF-8 surrogate", code("{\"url\": \"https://h\xED\xA0\x80\"}"), formatError},
         Row{"cut-off UTF-8", code("{\"url\": \"https://h\"}\xE2\x82"), formatError},
         Row{"bad JSON", code(R"({"url": "https://h",})"), formatError},
+        // The parser alone stops at a NUL byte and would apply the first object.
+        Row{"NUL byte between two objects",
+            code(R"({"url":"https://evil.example","key":"k"})" + QByteArray(1, '\0') +
+                 R"({"url":"https://good.example"})"),
+            formatError},
+        Row{"nested deeper than 64 levels", code(nestedCode(64)), formatError},
         Row{"two JSON values", code(R"({"url": "https://h"} {})"), formatError},
         Row{"URL without a host", codeForUrl("crm.example.com"), formatError},
         Row{"URL of a scheme only", codeForUrl("https:"), formatError},
@@ -134,7 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Members, ApplyConfigCode,
-    ::testing::Values(Row{"key missing empties the key", code(R"({"url": "http://h", "ext": "7"})"),
+    ::testing::Values(Row{"64 levels of nesting are read", code(nestedCode(63)), applied,
+                          filled("http://h", "ws://h/ws/calls", "", "100")},
+                      Row{"key missing empties the key", code(R"({"url": "http://h", "ext": "7"})"),
                           applied, filled("http://h", "ws://h/ws/calls", "", "7")},
                       Row{"ext missing keeps the extension",
                           code(R"({"url": "http://h", "key": "k"})"), applied,
