@@ -93,12 +93,7 @@ protected:
 TEST_P(UnseenCallProgram, TheWindowAnnouncesTheCallOnlyWhenTheNotificationCannot) {
     // The user works in another window.
     QWidget other;
-    other.setWindowTitle("other program");
-    other.resize(300, 200);
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return _x11.activeWindow() == xcb_window_t(other.winId()); }));
+    ASSERT_TRUE(_x11.showFocused(other));
 
     _ws.sendToLatest(
         R"({"type": "incoming_call", "caller_number": "0612345678", "extension": "101"})");

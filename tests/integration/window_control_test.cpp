@@ -36,15 +36,6 @@ protected:
         return QTest::qWaitFor(condition, 5000);
     }
 
-    // Shows `other` as another program's window that holds the focus.
-    void showFocused(QWidget& other) {
-        other.setWindowTitle(QStringLiteral("other window"));
-        other.setGeometry(600, 300, 200, 200);
-        other.show();
-        other.activateWindow();
-        ASSERT_TRUE(eventually([&] { return _x11.activeWindow() == xcb_window_t(other.winId()); }));
-    }
-
     QWidget _window;
     WindowControlPlugin _plugin;
     WindowControl& _control = _plugin;
@@ -114,7 +105,7 @@ TEST_F(WindowControlOnX11, TurnsAlwaysOnTopOnAndOff) {
 
 TEST_F(WindowControlOnX11, AHiddenWindowMadeAlwaysOnTopShowsOnTopWithoutTakingTheFocus) {
     QWidget other;
-    ASSERT_NO_FATAL_FAILURE(showFocused(other));
+    ASSERT_TRUE(_x11.showFocused(other));
     run(_control.ensureInitialized());
     run(_control.waitUntilReadyToShow(
         WindowOptions{QSizeF(380, 640), {}, {}, TitleBarStyle::hidden}, {}));
@@ -145,7 +136,7 @@ TEST_F(WindowControlOnX11, AHiddenWindowMadeAlwaysOnTopShowsOnTopWithoutTakingTh
 
 TEST_F(WindowControlOnX11, FocusesAndShowsWithoutTakingTheFocus) {
     QWidget other;
-    ASSERT_NO_FATAL_FAILURE(showFocused(other));
+    ASSERT_TRUE(_x11.showFocused(other));
 
     run(_control.show());
     ASSERT_TRUE(eventually([&] { return _x11.isViewable(xid()); }));

@@ -88,12 +88,7 @@ TEST_F(WithoutTrayHost, TheWindowComesInWithoutFocusAndTheIconOnceATrayHostStart
             R"({"start_minimized": true})");
     // The user works in another window.
     QWidget other;
-    other.setWindowTitle("other program");
-    other.resize(300, 200);
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return _x11.activeWindow() == xcb_window_t(other.winId()); }));
+    ASSERT_TRUE(_x11.showFocused(other));
 
     ASSERT_TRUE(_program.start());
     ASSERT_TRUE(_program.waitForLine(

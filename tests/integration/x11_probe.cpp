@@ -1,5 +1,8 @@
 #include "tests/integration/x11_probe.h"
 
+#include <QTest>
+#include <QWidget>
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -173,4 +176,12 @@ void X11Probe::requestClose(xcb_window_t window) {
     xcb_send_event(_connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char*>(&event));
     xcb_flush(_connection);
+}
+
+bool X11Probe::showFocused(QWidget& other) {
+    other.setWindowTitle(QStringLiteral("other program"));
+    other.setGeometry(600, 300, 200, 200);
+    other.show();
+    other.activateWindow();
+    return QTest::qWaitFor([&] { return activeWindow() == xcb_window_t(other.winId()); }, 5000);
 }

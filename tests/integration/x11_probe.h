@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QWidget;
+
 #include <xcb/xcb.h>
 
 // Looks at the X server from outside the program under test, over a connection of its
@@ -35,6 +37,10 @@ public:
     xcb_window_t activeWindow();
     // Asks the window to close the way a window manager does (WM_DELETE_WINDOW).
     void requestClose(xcb_window_t window);
+    // Shows `other` as another program's window that holds the focus, away from the right
+    // edge where the program's window comes in; false when the window manager does not
+    // make it the active window.
+    bool showFocused(QWidget& other);
 
 private:
     xcb_atom_t _atom(const char* name);
