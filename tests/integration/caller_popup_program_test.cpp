@@ -5,7 +5,6 @@
 #include "tests/integration/at_spi_client.h"
 #include "tests/integration/running_program.h"
 #include "tests/integration/x11_probe.h"
-#include "tests/support/file_helpers.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/loopback_ws_server.h"
 
@@ -21,16 +20,13 @@ namespace {
 class CallerPopupProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Where the program keeps its files on this desktop (XDG_DATA_HOME is private).
-        putFile(qEnvironmentVariable("XDG_DATA_HOME") + "/Tesmarin/Brevlok/config.json",
-                QStringLiteral(R"({"threecx_ws_url": "%1", "my_extension": "101",
+        RunningProgram::writeConfig(
+            QStringLiteral(R"({"threecx_ws_url": "%1", "my_extension": "101",
                                    "api_base_url": "%2", "api_key": "key-0123456789abcdef",
                                    "call_alert_mode": "window", "start_minimized": true})")
-                    .arg(_ws.url().toString(), _http.url().toString())
-                    .toUtf8());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        _program.process().setProcessEnvironment(environment);
+                .arg(_ws.url().toString(), _http.url().toString())
+                .toUtf8());
+        _program.exposeToScreenReaders();
         ASSERT_TRUE(_program.start());
         ASSERT_TRUE(_ws.waitForConnections(1, 20000)) << "the program did not connect";
     }

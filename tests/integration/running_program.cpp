@@ -1,5 +1,7 @@
 #include "tests/integration/running_program.h"
 
+#include "tests/support/file_helpers.h"
+
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -16,6 +18,20 @@ RunningProgram::~RunningProgram() {
             _process.waitForFinished(5000);
         }
     }
+}
+
+QString RunningProgram::configPath() {
+    return qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Tesmarin/Brevlok/config.json");
+}
+
+void RunningProgram::writeConfig(const QByteArray& json) {
+    putFile(configPath(), json);
+}
+
+void RunningProgram::exposeToScreenReaders() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    _process.setProcessEnvironment(environment);
 }
 
 bool RunningProgram::start() {

@@ -26,6 +26,13 @@ public:
 
     QProcess& process() { return _process; }
 
+    // Where the program keeps its settings on this desktop (XDG_DATA_HOME is private).
+    static QString configPath();
+    // Writes the settings the program reads as it starts.
+    static void writeConfig(const QByteArray& json);
+    // Has the program publish its widgets on the accessibility bus, as for a screen reader.
+    void exposeToScreenReaders();
+
 private:
     void _read();
 

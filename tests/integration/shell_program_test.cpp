@@ -33,12 +33,11 @@ void xdotool(const QStringList& arguments) {
 class ShellProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Where the program keeps its files on this desktop (XDG_DATA_HOME is private).
-        putFile(qEnvironmentVariable("XDG_DATA_HOME") + "/Tesmarin/Brevlok/config.json",
-                QStringLiteral(R"({"threecx_ws_url": "%1", "my_extension": "101",
+        RunningProgram::writeConfig(
+            QStringLiteral(R"({"threecx_ws_url": "%1", "my_extension": "101",
                                    "call_alert_mode": "window", "start_minimized": true})")
-                    .arg(_server.url().toString())
-                    .toUtf8());
+                .arg(_server.url().toString())
+                .toUtf8());
         ASSERT_TRUE(_program.start());
         ASSERT_TRUE(_program.waitForLine("[Window] Starting minimized to tray"));
     }
@@ -115,9 +114,7 @@ protected:
 class ShellProgramOnScreen : public ShellProgram {
 protected:
     void SetUp() override {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        _program.process().setProcessEnvironment(environment);
+        _program.exposeToScreenReaders();
         ShellProgram::SetUp();
         _atSpi = AtSpiClient::connect();
         ASSERT_TRUE(_atSpi.has_value());
@@ -250,8 +247,7 @@ TEST_F(ShellProgram, AQuickSetupCodePastedInTheSettingsConnectsWithoutARestart) 
     EXPECT_EQ(asked.queryItemValue("extension"), QStringLiteral("202"));
     EXPECT_EQ(asked.queryItemValue("api_key"), QStringLiteral("key-2"));
     EXPECT_EQ(_program.process().state(), QProcess::Running) << "no restart";
-    const QByteArray stored =
-        contentOf(qEnvironmentVariable("XDG_DATA_HOME") + "/Tesmarin/Brevlok/config.json");
+    const QByteArray stored = contentOf(RunningProgram::configPath());
     EXPECT_TRUE(stored.contains("\"my_extension\": \"202\"")) << stored.toStdString();
 
     // A call for the new extension from the new server reaches the program.

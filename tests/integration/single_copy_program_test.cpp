@@ -4,7 +4,6 @@
 #include "tests/integration/fake_notification_server.h"
 #include "tests/integration/running_program.h"
 #include "tests/integration/x11_probe.h"
-#include "tests/support/file_helpers.h"
 #include "tests/support/loopback_ws_server.h"
 
 #include <QDBusConnectionInterface>
@@ -25,11 +24,11 @@ class SingleCopyProgram : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(_notifications.isRegistered()) << "no private session bus";
-        putFile(qEnvironmentVariable("XDG_DATA_HOME") + "/Tesmarin/Brevlok/config.json",
-                QStringLiteral(R"({"threecx_ws_url": "%1", "my_extension": "101",
+        RunningProgram::writeConfig(
+            QStringLiteral(R"({"threecx_ws_url": "%1", "my_extension": "101",
                                    "call_alert_mode": "notification", "start_minimized": true})")
-                    .arg(_server.url().toString())
-                    .toUtf8());
+                .arg(_server.url().toString())
+                .toUtf8());
     }
 
     void TearDown() override {

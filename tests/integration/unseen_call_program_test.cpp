@@ -6,7 +6,6 @@
 #include "tests/integration/fake_notification_server.h"
 #include "tests/integration/running_program.h"
 #include "tests/integration/x11_probe.h"
-#include "tests/support/file_helpers.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/loopback_ws_server.h"
 
@@ -54,20 +53,17 @@ protected:
                 _server->refuseNotifications();
             }
         }
-        // Where the program keeps its files on this desktop (XDG_DATA_HOME is private).
-        putFile(qEnvironmentVariable("XDG_DATA_HOME") + "/Tesmarin/Brevlok/config.json",
-                QStringLiteral(R"({"threecx_ws_url": "%1", "my_extension": "101",
+        RunningProgram::writeConfig(
+            QStringLiteral(R"({"threecx_ws_url": "%1", "my_extension": "101",
                                    "api_base_url": "%2", "api_key": "key-0123456789abcdef",
                                    "call_alert_mode": "notification", "start_minimized": true})")
-                    .arg(_ws.url().toString(), _http.url().toString())
-                    .toUtf8());
+                .arg(_ws.url().toString(), _http.url().toString())
+                .toUtf8());
         _http.respond("/api/v1/context/0612345678", 200, "OK",
                       R"({"success": true, "phone_number": "0612345678",
                           "customer": {"name": "Ann Smith"}, "orders": [], "calls": [],
                           "stats": {"total_calls": 1, "avg_sentiment": 0.5}})");
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        _program.process().setProcessEnvironment(environment);
+        _program.exposeToScreenReaders();
         ASSERT_TRUE(_program.start());
         ASSERT_TRUE(_program.waitForLine("[WS] Status changed: ConnectionStatus.connected"));
     }

@@ -4,7 +4,6 @@
 #include "plugins/tray_plugin.h"
 #include "tests/integration/running_program.h"
 #include "tests/integration/x11_probe.h"
-#include "tests/support/file_helpers.h"
 
 #include <QProcess>
 #include <QSystemTrayIcon>
@@ -84,8 +83,7 @@ protected:
 };
 
 TEST_F(WithoutTrayHost, TheWindowComesInWithoutFocusAndTheIconOnceATrayHostStarts) {
-    putFile(qEnvironmentVariable("XDG_DATA_HOME") + "/Tesmarin/Brevlok/config.json",
-            R"({"start_minimized": true})");
+    RunningProgram::writeConfig(R"({"start_minimized": true})");
     // The user works in another window.
     QWidget other;
     ASSERT_TRUE(_x11.showFocused(other));
