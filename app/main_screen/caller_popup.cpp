@@ -464,7 +464,7 @@ void CallerPopup::_presentSections(const PopupView& view, const AppTheme& theme)
             _calls->layout()->addWidget(_cards.call(call, theme));
         }
     }
-    fitScrollContent(_context);
+    _context->widget()->adjustSize();
     _context->verticalScrollBar()->setValue(scrolled);
     _context->setUpdatesEnabled(true);
 }
