@@ -9,7 +9,7 @@ FUZZ_TARGETS   ?=
 JOBS           ?= $(shell nproc)
 BREVLOK_PROGRAM := tesmarin-brevlok
 
-.PHONY: deps configure build build-asan test test-plain test-asan run gallery install clean format build-fuzz test-fuzz fuzz bench
+.PHONY: deps configure build build-asan test test-plain test-asan run gallery install clean format format-check build-fuzz test-fuzz fuzz bench
 
 deps:
 	bash scripts/install-deps.sh
@@ -47,9 +47,10 @@ test-fuzz: build-fuzz
 fuzz: build-fuzz
 	bash scripts/run-fuzz.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
-# Builds and runs the whole suite twice, plain and under AddressSanitizer and UBSan, and
-# runs each fuzz target for a few seconds.
-test: test-plain test-fuzz test-asan
+# Checks that every source is formatted as .clang-format says, builds and runs the whole
+# suite twice, plain and under AddressSanitizer and UBSan, and runs each fuzz target for a
+# few seconds.
+test: format-check test-plain test-fuzz test-asan
 
 # Benchmarks against a bare Qt program, on a private desktop, from a Release build. Not
 # part of `make test`; takes 10 to 15 minutes (BENCH_ROUNDS, BENCH_IDLE_SECONDS ... in
@@ -77,8 +78,16 @@ PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
+# The tree's C++ sources: what git tracks, or every source below the code folders where the
+# tree is not a git checkout.
+SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null || \
+    find app engine plugins host tests fuzz bench -name '*.cpp' -o -name '*.h')
+
 format:
-	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+	clang-format -i $(SOURCES)
+
+format-check: deps
+	@clang-format --dry-run -Werror $(SOURCES) && echo "Every source is formatted."
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(FUZZ_BUILD_DIR) $(BENCH_BUILD_DIR)

@@ -9,7 +9,7 @@ packages=(
   libxcb1-dev libxcb-keysyms1-dev libgl-dev
   fonts-material-design-icons-iconfont at-spi2-core
   googletest libgtest-dev libgmock-dev
-  clang-14 libclang-rt-14-dev llvm-14
+  clang-14 libclang-rt-14-dev llvm-14 clang-format
   xvfb xauth dbus dbus-x11 trayer xdotool imagemagick openbox x11-utils x11-xkb-utils
 )
 

@@ -8,7 +8,8 @@ public:
     bool isDark() const override { return dark; }
     // Switches the appearance and tells the listeners, as the desktop would.
     void setDark(bool value) {
-        if (dark == value) return;
+        if (dark == value)
+            return;
         dark = value;
         emit changed();
     }
