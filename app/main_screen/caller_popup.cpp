@@ -24,10 +24,6 @@
 
 namespace {
 
-QColor white() {
-    return QColor::fromRgba(0xFFFFFFFF);
-}
-
 QColor withAlpha(QColor color, double alpha) {
     color.setAlphaF(alpha);
     return color;
@@ -152,7 +148,7 @@ QWidget* CallerPopup::_buildTagBanner() {
     font.setPixelSize(13);
     font.setWeight(QFont::Bold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-    _tagText = new TextLabel(QString(), TextStyle{font, white(), 1.0}, _tagBanner);
+    _tagText = new TextLabel(QString(), TextStyle{font, AppTheme::onColor(), 1.0}, _tagBanner);
     _tagText->setObjectName(QStringLiteral("tagText"));
     _tagText->setAlignment(Qt::AlignCenter);
     layout->addWidget(_tagText);
@@ -416,7 +412,7 @@ void CallerPopup::_presentCustomer(const PopupView& view, const AppTheme& theme)
                                                 : view.name);
 
     _avatar->showInitial(view.initial, theme.avatar(), restyled(theme.bodyText(), 22, 600).font,
-                         white());
+                         AppTheme::onColor());
     _name->setText(view.name);
     _name->setTextStyle(theme.heroText());
     _linkIcon->setVisible(opensPage);
