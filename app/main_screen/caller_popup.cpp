@@ -357,6 +357,9 @@ void CallerPopup::markClosed() {
 void CallerPopup::present(const PopupView& view, const AppTheme& theme) {
     const std::pair<bool, QColor> themeKey{theme.isDark(), theme.accent()};
     const bool themeChanged = _shownTheme != themeKey;
+    if (themeChanged) {
+        _applyTheme(theme);
+    }
     _header->applyTheme(theme);
     _title->setTextStyle(restyled(theme.bodyText(), 15, 600));
 
@@ -401,6 +404,15 @@ void CallerPopup::present(const PopupView& view, const AppTheme& theme) {
     _shownTheme = themeKey;
 }
 
+void CallerPopup::_applyTheme(const AppTheme& theme) {
+    // A style sheet restyles the button and all it holds: set once per appearance, not at
+    // every notification.
+    _addName->setIcon(materialIcon(MaterialIcons::personAdd, 14, theme.accent()));
+    _addName->setStyleSheet(
+        QStringLiteral("QToolButton { color: %1; padding: 0 8px; border: none; }")
+            .arg(theme.accent().name(QColor::HexArgb)));
+}
+
 void CallerPopup::_presentCustomer(const PopupView& view, const AppTheme& theme) {
     _customerUrl = view.customerUrl;
     _phoneNumber = view.phoneNumber;
@@ -419,13 +431,9 @@ void CallerPopup::_presentCustomer(const PopupView& view, const AppTheme& theme)
     _linkIcon->setColor(theme.textTertiary());
 
     _addNameRow->setVisible(view.offerAddName);
-    _addName->setIcon(materialIcon(MaterialIcons::personAdd, 14, theme.accent()));
     QFont addNameFont = _addName->font();
     addNameFont.setPixelSize(12);
     _addName->setFont(addNameFont);
-    _addName->setStyleSheet(
-        QStringLiteral("QToolButton { color: %1; padding: 0 8px; border: none; }")
-            .arg(theme.accent().name(QColor::HexArgb)));
 
     _phone->present(view.formattedPhone, view.phoneNumber, theme);
     _emailRow->setVisible(view.email.has_value());
