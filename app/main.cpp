@@ -4,6 +4,7 @@
 #include "app/core/log.h"
 #include "app/shell/dorvane_app.h"
 #include "app/shell/portal_appearance.h"
+#include "app/theme/app_theme.h"
 #include "engine/app_host.h"
 #include "engine/desktop_notifications.h"
 #include "engine/global_hotkey.h"
@@ -30,7 +31,8 @@ WindowOptions mainWindowOptions() {
     WindowOptions options;
     options.size = QSizeF(380, 640);
     options.minimumSize = QSizeF(360, 520);
-    options.backgroundColor = QColor::fromRgba(0xFFFAFAFC);
+    // The window's own fill, seen before the root covers it: the light appearance's page.
+    options.backgroundColor = AppTheme(false, AppTheme::standardAccent()).background();
     options.titleBarStyle = TitleBarStyle::hidden;
     options.windowButtonVisibility = true;
     options.skipTaskbar = false;

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr QRgb kBarrier = 0x8A000000;
 constexpr int kCardWidth = 312;
 
 bool isWhiteSpace(QChar c) {
@@ -120,7 +119,7 @@ QWidget* AddNameDialog::_buildCard(const AppTheme& theme) {
             "QPushButton { color: %1; background: transparent; border: none;"
             " border-radius: 18px; min-height: 20px; padding: 8px 12px; font-weight: 600; }"
             "QPushButton:hover, QPushButton:focus { background: %2; }")
-            .arg(colourText(theme.accent()), colourText(QColor(128, 128, 128, 40))));
+            .arg(colourText(theme.accent()), colourText(AppTheme::overlayGrey(40))));
     connect(_cancel, &QPushButton::clicked, this, &AddNameDialog::_close);
     actions->addWidget(_cancel);
     _saveButton = new QPushButton(QStringLiteral("Save"), card);
@@ -131,7 +130,7 @@ QWidget* AddNameDialog::_buildCard(const AppTheme& theme) {
             "QPushButton { color: %1; background: %2; border: none;"
             " border-radius: 18px; min-height: 20px; padding: 8px 24px; font-weight: 600; }"
             "QPushButton:focus { border: 2px solid %3; }")
-            .arg(colourText(QColor(Qt::white)), colourText(theme.accent()),
+            .arg(colourText(AppTheme::onColor()), colourText(theme.accent()),
                  colourText(theme.textPrimary())));
     connect(_saveButton, &QPushButton::clicked, this, &AddNameDialog::_save);
     actions->addWidget(_saveButton);
@@ -210,7 +209,7 @@ void AddNameDialog::keyPressEvent(QKeyEvent* event) {
 
 void AddNameDialog::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor::fromRgba(kBarrier));
+    painter.fillRect(rect(), AppTheme::scrim());
 }
 
 bool AddNameDialog::focusNextPrevChild(bool next) {

@@ -24,10 +24,6 @@
 
 namespace {
 
-QColor white() {
-    return QColor::fromRgba(0xFFFFFFFF);
-}
-
 QColor withAlpha(QColor color, double alpha) {
     color.setAlphaF(alpha);
     return color;
@@ -152,7 +148,7 @@ QWidget* CallerPopup::_buildTagBanner() {
     font.setPixelSize(13);
     font.setWeight(QFont::Bold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-    _tagText = new TextLabel(QString(), TextStyle{font, white(), 1.0}, _tagBanner);
+    _tagText = new TextLabel(QString(), TextStyle{font, AppTheme::onColor(), 1.0}, _tagBanner);
     _tagText->setObjectName(QStringLiteral("tagText"));
     _tagText->setAlignment(Qt::AlignCenter);
     layout->addWidget(_tagText);
@@ -361,6 +357,9 @@ void CallerPopup::markClosed() {
 void CallerPopup::present(const PopupView& view, const AppTheme& theme) {
     const std::pair<bool, QColor> themeKey{theme.isDark(), theme.accent()};
     const bool themeChanged = _shownTheme != themeKey;
+    if (themeChanged) {
+        _applyTheme(theme);
+    }
     _header->applyTheme(theme);
     _title->setTextStyle(restyled(theme.bodyText(), 15, 600));
 
@@ -405,6 +404,15 @@ void CallerPopup::present(const PopupView& view, const AppTheme& theme) {
     _shownTheme = themeKey;
 }
 
+void CallerPopup::_applyTheme(const AppTheme& theme) {
+    // A style sheet restyles the button and all it holds: set once per appearance, not at
+    // every notification.
+    _addName->setIcon(materialIcon(MaterialIcons::personAdd, 14, theme.accent()));
+    _addName->setStyleSheet(
+        QStringLiteral("QToolButton { color: %1; padding: 0 8px; border: none; }")
+            .arg(theme.accent().name(QColor::HexArgb)));
+}
+
 void CallerPopup::_presentCustomer(const PopupView& view, const AppTheme& theme) {
     _customerUrl = view.customerUrl;
     _phoneNumber = view.phoneNumber;
@@ -416,20 +424,16 @@ void CallerPopup::_presentCustomer(const PopupView& view, const AppTheme& theme)
                                                 : view.name);
 
     _avatar->showInitial(view.initial, theme.avatar(), restyled(theme.bodyText(), 22, 600).font,
-                         white());
+                         AppTheme::onColor());
     _name->setText(view.name);
     _name->setTextStyle(theme.heroText());
     _linkIcon->setVisible(opensPage);
     _linkIcon->setColor(theme.textTertiary());
 
     _addNameRow->setVisible(view.offerAddName);
-    _addName->setIcon(materialIcon(MaterialIcons::personAdd, 14, theme.accent()));
     QFont addNameFont = _addName->font();
     addNameFont.setPixelSize(12);
     _addName->setFont(addNameFont);
-    _addName->setStyleSheet(
-        QStringLiteral("QToolButton { color: %1; padding: 0 8px; border: none; }")
-            .arg(theme.accent().name(QColor::HexArgb)));
 
     _phone->present(view.formattedPhone, view.phoneNumber, theme);
     _emailRow->setVisible(view.email.has_value());

@@ -77,6 +77,8 @@ private:
     QWidget* _buildContextView();
     QWidget* _buildCustomerBlock();
     QWidget* _buildStatsBar(const PopupView::Stats& stats, const AppTheme& theme);
+    // What follows the appearance alone, applied when it changes.
+    void _applyTheme(const AppTheme& theme);
     void _presentCustomer(const PopupView& view, const AppTheme& theme);
     void _presentSections(const PopupView& view, const AppTheme& theme);
     void _presentStats(const PopupView& view, const AppTheme& theme);

@@ -19,10 +19,6 @@ namespace {
 
 constexpr int kAvatarSize = 44;
 
-QColor white() {
-    return QColor::fromRgba(0xFFFFFFFF);
-}
-
 }  // namespace
 
 IdleView::IdleView(QWidget* parent) : QWidget(parent) {
@@ -185,7 +181,7 @@ QWidget* IdleView::_buildHistoryItem(const CallHistoryEntry& entry, const Histor
     avatar->setObjectName(QStringLiteral("historyAvatar"));
     if (row.initial) {
         avatar->showInitial(*row.initial, theme.avatar(), restyled(theme.bodyText(), 18, 600).font,
-                            white());
+                            AppTheme::onColor());
     } else {
         avatar->showIcon(MaterialIcons::personOutline, 22, theme.textTertiary(), theme.surface(),
                          theme.border());

@@ -1,5 +1,7 @@
 #include "app/main_screen/layout_helpers.h"
 
+#include "app/theme/app_theme.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLayout>
@@ -13,12 +15,7 @@ QScrollArea* verticalScrollArea(int horizontalPadding, int verticalPadding, QVBo
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { width: 6px; background: transparent; margin: 2px 0; }"
-                       "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 0.45);"
-                       " border-radius: 3px; min-height: 24px; }"
-                       "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
-                       "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
+    area->verticalScrollBar()->setStyleSheet(AppTheme::listScrollBarStyleSheet());
     auto* content = new QWidget;
     *column = new QVBoxLayout(content);
     (*column)->setContentsMargins(horizontalPadding, verticalPadding, horizontalPadding,

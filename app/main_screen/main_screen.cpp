@@ -9,7 +9,6 @@
 #include "engine/url_opener.h"
 #include "engine/window_control.h"
 
-#include <QPointer>
 #include <QStackedLayout>
 
 namespace {
@@ -32,9 +31,9 @@ MainScreen::MainScreen(AppState& state, Platform platform, QWidget* parent)
     _pages->addWidget(_buildIdle());
     _pages->addWidget(_buildPopup());
     // The state's listener list may outlive this screen within one round of notifications.
-    _listenerId = _state.addListener([self = QPointer(this)] {
-        if (self)
-            self->_build();
+    _listenerId = _state.addListener([this, alive = _alive.token()] {
+        if (alive.alive())
+            _build();
     });
     connect(&platform.appearance, &PlatformAppearance::changed, this, &MainScreen::_build);
     _build();

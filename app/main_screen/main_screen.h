@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/alive_guard.h"
 #include "app/core/clock.h"
 #include "app/core/date_time.h"
 #include "app/models/call_summary.h"
@@ -78,4 +79,6 @@ private:
     QStackedLayout* _pages = nullptr;
     IdleView* _idle = nullptr;
     CallerPopup* _popup = nullptr;
+    // What others still hold of the screen (the state's listeners) finds it gone.
+    AliveGuard _alive;
 };

@@ -36,10 +36,11 @@ QToolButton* WindowHeader::addButton(const QString& objectName, char32_t icon,
     button->setAutoRaise(true);
     button->setMinimumSize(kButtonSize, kButtonSize);
     button->setCursor(Qt::PointingHandCursor);
+    // The hover fill 12 % opaque.
     button->setStyleSheet(
         QStringLiteral("QToolButton { padding: 0; border: none; }"
-                       "QToolButton:hover { background: rgba(128,128,128,0.12);"
-                       " border-radius: 16px; }"));
+                       "QToolButton:hover { background: %1; border-radius: 16px; }")
+            .arg(AppTheme::overlayGrey(30).name(QColor::HexArgb)));
     setToolTipAndName(button, toolTip);
     connect(button, &QToolButton::clicked, this, [onClick = std::move(onClick)] { onClick(); });
     static_cast<QHBoxLayout*>(layout())->addWidget(button);

@@ -1,5 +1,6 @@
 #include "app/shell/dorvane_app.h"
 
+#include "app/theme/app_theme.h"
 #include "engine/platform_appearance.h"
 
 #include <QPalette>
@@ -8,11 +9,11 @@
 namespace {
 
 // The pages' colours where they draw none of their own: the light and the dark theme.
-QPalette rootPalette(bool dark) {
+QPalette rootPalette(const AppTheme& theme) {
     QPalette palette;
-    const QColor window = QColor::fromRgba(dark ? 0xFF0F0F12 : 0xFFFAFAFC);
-    const QColor text = QColor::fromRgba(dark ? 0xFFE6E1E5 : 0xFF1C1B1F);
-    const QColor base = QColor::fromRgba(dark ? 0xFF1C1B1F : 0xFFFFFFFF);
+    const QColor window = theme.background();
+    const QColor text = theme.widgetText();
+    const QColor base = theme.widgetBase();
     palette.setColor(QPalette::Window, window);
     palette.setColor(QPalette::WindowText, text);
     palette.setColor(QPalette::Base, base);
@@ -57,7 +58,7 @@ QWidget* DorvaneApp::currentPage() const {
 }
 
 void DorvaneApp::_applyTheme() {
-    setPalette(rootPalette(_platform.appearance.isDark()));
+    setPalette(rootPalette(AppTheme(_platform.appearance.isDark(), AppTheme::standardAccent())));
 }
 
 void DorvaneApp::_build() {

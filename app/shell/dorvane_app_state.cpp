@@ -78,17 +78,17 @@ void DorvaneAppState::onWindowClose() {
 }
 
 QCoro::Task<> DorvaneAppState::_initializeApp() {
-    const std::weak_ptr<int> alive = _alive;
+    const AliveGuard::Token alive = _alive.token();
 
     // Named: g++ 12 destroys a capturing lambda made inside a co_await expression twice.
     std::function<void()> onShowRequest = [this, alive] {
-        if (!alive.expired()) {
+        if (alive.alive()) {
             _onShowRequest();
         }
     };
     const RunningCopy runningCopy =
         co_await becomeTheRunningCopy(_platform.singleInstance, std::move(onShowRequest));
-    if (alive.expired()) {
+    if (!alive.alive()) {
         co_return;
     }
     if (runningCopy != RunningCopy::thisOne) {
@@ -105,14 +105,14 @@ QCoro::Task<> DorvaneAppState::_initializeApp() {
     _wireCallbacks();
 
     co_await guardedStep(QStringLiteral("tray"), _trayManager->initialize());
-    if (alive.expired()) {
+    if (!alive.alive()) {
         co_return;
     }
 
     // The tooltip follows the connection status from now on, starting with the status
     // the connection reached while the state started.
     const auto showStatus = [this, alive] {
-        if (!alive.expired()) {
+        if (alive.alive()) {
             startDetached(_trayManager->updateStatus(_appState->connectionStatus()),
                           QStringLiteral("[TrayManager]"));
         }
@@ -121,25 +121,25 @@ QCoro::Task<> DorvaneAppState::_initializeApp() {
     showStatus();
     // Every call changes the state; what a spell of calls freed goes back once it is over.
     _appState->addListener([this, alive] {
-        if (!alive.expired()) {
+        if (alive.alive()) {
             _memoryRelease.noteActivity();
         }
     });
 
     std::function<void(const HotKey&)> onKeyDown = [this, alive](const HotKey&) {
-        if (!alive.expired()) {
+        if (alive.alive()) {
             _windowController->startToggle();
         }
     };
     co_await guardedStep(QStringLiteral("hotkey"),
                          _platform.hotkeys.registerHotKey(_hotKey, std::move(onKeyDown)));
-    if (alive.expired()) {
+    if (!alive.alive()) {
         co_return;
     }
 
     co_await guardedStep(QStringLiteral("window placement"),
                          _windowController->positionWindowRight());
-    if (alive.expired()) {
+    if (!alive.alive()) {
         co_return;
     }
 
@@ -157,7 +157,7 @@ QCoro::Task<> DorvaneAppState::_initializeApp() {
                 (position ? WindowPlacement::describe(*position) : QStringLiteral("null")));
         co_await guardedStep(QStringLiteral("showing the window"),
                              _windowController->showAndFocus());
-        if (alive.expired()) {
+        if (!alive.alive()) {
             co_return;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/alive_guard.h"
 #include "app/services/tray_manager.h"
 #include "app/shell/quiet_memory_release.h"
 #include "app/shell/shell_platform.h"
@@ -68,5 +69,5 @@ private:
     bool _showWhenStarted = false;
 
     // Start-up steps and callbacks still waiting when the root goes leave it alone.
-    std::shared_ptr<int> _alive = std::make_shared<int>(0);
+    AliveGuard _alive;
 };

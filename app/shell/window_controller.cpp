@@ -29,11 +29,11 @@ const QString kLogContext = QStringLiteral("[Window]");
 class WindowController::AnimatingFlag {
 public:
     explicit AnimatingFlag(WindowController& controller)
-        : _controller(controller), _alive(controller._alive) {
+        : _controller(controller), _alive(controller._alive.token()) {
         _controller._isAnimating = true;
     }
     ~AnimatingFlag() {
-        if (!_alive.expired()) {
+        if (_alive.alive()) {
             _controller._isAnimating = false;
         }
     }
@@ -42,7 +42,7 @@ public:
 
 private:
     WindowController& _controller;
-    std::weak_ptr<int> _alive;
+    AliveGuard::Token _alive;
 };
 
 WindowController::WindowController(WindowControl& window, Clock& clock,
@@ -52,9 +52,9 @@ WindowController::WindowController(WindowControl& window, Clock& clock,
 WindowController::~WindowController() = default;
 
 QCoro::Task<> WindowController::positionWindowRight() {
-    const std::weak_ptr<int> alive = _alive;
+    const AliveGuard::Token alive = _alive.token();
     const QSizeF windowSize = co_await _window.getSize();
-    if (alive.expired()) {
+    if (!alive.alive()) {
         co_return;
     }
     try {
@@ -76,9 +76,9 @@ QCoro::Task<> WindowController::positionWindowRight() {
 }
 
 QCoro::Task<> WindowController::slideWindowIn(bool focus) {
-    const std::weak_ptr<int> alive = _alive;
+    const AliveGuard::Token alive = _alive.token();
     const bool actuallyVisible = co_await _window.isVisible();
-    if (alive.expired()) {
+    if (!alive.alive()) {
         co_return;
     }
     logLine(QStringLiteral("[Window] slideWindowIn called, focus=%1, stateVisible=%2, "
@@ -101,7 +101,7 @@ QCoro::Task<> WindowController::slideWindowIn(bool focus) {
     _isVisible = false;
     const AnimatingFlag animating(*this);
     const QSizeF windowSize = co_await _window.getSize();
-    if (alive.expired()) {
+    if (!alive.alive()) {
         co_return;
     }
     const QPointF fallback = WindowPlacement::restingPosition(_screenWidth, windowSize);
@@ -122,14 +122,14 @@ QCoro::Task<> WindowController::slideWindowIn(bool focus) {
         co_await _window.show();
         co_await _window.blur();
     }
-    if (alive.expired()) {
+    if (!alive.alive()) {
         co_return;
     }
     for (int step = 1; step <= WindowPlacement::kSlideInSteps; ++step) {
         co_await _window.setPosition(
             QPointF(WindowPlacement::slideInX(startX, target.x(), step), target.y()));
         co_await pauseFor(_clock, kSlideInPause);
-        if (alive.expired()) {
+        if (!alive.alive()) {
             co_return;
         }
     }
@@ -144,10 +144,10 @@ QCoro::Task<> WindowController::slideWindowOut() {
     if (_isAnimating || !_isVisible) {
         co_return;
     }
-    const std::weak_ptr<int> alive = _alive;
+    const AliveGuard::Token alive = _alive.token();
     const AnimatingFlag animating(*this);
     const QPointF saved = co_await _window.getPosition();
-    if (alive.expired()) {
+    if (!alive.alive()) {
         co_return;
     }
     // A window the user dragged elsewhere comes back there at the next slide-in.
@@ -159,13 +159,13 @@ QCoro::Task<> WindowController::slideWindowOut() {
         co_await _window.setPosition(
             QPointF(WindowPlacement::slideOutX(saved.x(), endX, step), saved.y()));
         co_await pauseFor(_clock, kSlideOutPause);
-        if (alive.expired()) {
+        if (!alive.alive()) {
             co_return;
         }
     }
     co_await _window.setAlwaysOnTop(false);
     co_await _window.hide();
-    if (!alive.expired()) {
+    if (alive.alive()) {
         _isVisible = false;
     }
 }
@@ -174,9 +174,9 @@ QCoro::Task<> WindowController::toggleWindowAnimated() {
     if (_isAnimating) {
         co_return;
     }
-    const std::weak_ptr<int> alive = _alive;
+    const AliveGuard::Token alive = _alive.token();
     const bool actuallyVisible = co_await _window.isVisible();
-    if (alive.expired()) {
+    if (!alive.alive()) {
         co_return;
     }
     logLine(QStringLiteral("[Window] toggleWindowAnimated: stateVisible=%1, actuallyVisible=%2")
@@ -192,10 +192,10 @@ QCoro::Task<> WindowController::toggleWindowAnimated() {
 }
 
 QCoro::Task<> WindowController::showAndFocus() {
-    const std::weak_ptr<int> alive = _alive;
+    const AliveGuard::Token alive = _alive.token();
     co_await _window.show();
     co_await _window.focus();
-    if (!alive.expired()) {
+    if (alive.alive()) {
         _isVisible = true;
     }
 }
@@ -219,9 +219,9 @@ void WindowController::onWindowClose() {
 }
 
 QCoro::Task<> WindowController::_hideAtOnce() {
-    const std::weak_ptr<int> alive = _alive;
+    const AliveGuard::Token alive = _alive.token();
     co_await _window.hide();
-    if (!alive.expired()) {
+    if (alive.alive()) {
         _isVisible = false;
     }
 }

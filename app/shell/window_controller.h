@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/alive_guard.h"
 #include "app/core/clock.h"
 #include "engine/window_control.h"
 
@@ -7,7 +8,6 @@
 #include <QSizeF>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -71,5 +71,5 @@ private:
     double _screenHeight = 1080.0;
 
     // Slides still running when the controller goes stop at their next step.
-    std::shared_ptr<int> _alive = std::make_shared<int>(0);
+    AliveGuard _alive;
 };

@@ -13,6 +13,21 @@ QFont sizedFont(int pixelSize, int weight) {
     return font;
 }
 
+QString scrollBarStyleSheet(int width, int edgeMargin, const QColor& handle,
+                            int minimumHandleLength) {
+    return QStringLiteral(
+               "QScrollBar:vertical { background: transparent; width: %1px;"
+               " margin: 2px %2px 2px 0px; }"
+               " QScrollBar::handle:vertical { background: %3; border-radius: 3px;"
+               " min-height: %4px; }"
+               " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical"
+               " { height: 0px; }"
+               " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical"
+               " { background: transparent; }")
+        .arg(QString::number(width), QString::number(edgeMargin), handle.name(QColor::HexArgb),
+             QString::number(minimumHandleLength));
+}
+
 }  // namespace
 
 AppTheme::AppTheme(bool isDark, QColor accent) : _isDark(isDark), _accent(std::move(accent)) {}
@@ -43,6 +58,13 @@ QColor AppTheme::avatar() const {
     return _pick(0xFF3B82F6, 0xFF6366F1);
 }
 
+QColor AppTheme::widgetText() const {
+    return _pick(0xFFE6E1E5, 0xFF1C1B1F);
+}
+QColor AppTheme::widgetBase() const {
+    return _pick(0xFF1C1B1F, 0xFFFFFFFF);
+}
+
 QColor AppTheme::green() {
     return QColor::fromRgba(0xFF22C55E);
 }
@@ -51,6 +73,36 @@ QColor AppTheme::amber() {
 }
 QColor AppTheme::red() {
     return QColor::fromRgba(0xFFEF4444);
+}
+QColor AppTheme::neutral() {
+    // Equal to the dark tertiary text, but a colour of its own.
+    return QColor::fromRgba(0xFF6B7280);
+}
+QColor AppTheme::standardAccent() {
+    return QColor::fromRgba(0xFF00B8D4);
+}
+QColor AppTheme::onColor() {
+    return QColor::fromRgba(0xFFFFFFFF);
+}
+QColor AppTheme::overlayGrey(int alpha) {
+    return QColor(128, 128, 128, alpha);
+}
+QColor AppTheme::scrim() {
+    return QColor::fromRgba(0x8A000000);
+}
+QColor AppTheme::messageError() {
+    return QColor::fromRgba(0xFFEF5350);
+}
+QColor AppTheme::messageSuccess() {
+    return QColor::fromRgba(0xFF66BB6A);
+}
+
+QString AppTheme::listScrollBarStyleSheet() {
+    // The handle 45 % opaque.
+    return scrollBarStyleSheet(6, 0, overlayGrey(114), 24);
+}
+QString AppTheme::formScrollBarStyleSheet() const {
+    return scrollBarStyleSheet(8, 2, textTertiary(), 32);
 }
 
 QStringList AppTheme::monoFamilies() {

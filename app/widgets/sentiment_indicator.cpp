@@ -34,9 +34,7 @@ SentimentLook sentimentLook(SentimentClass sentimentClass) {
         case SentimentClass::neutral:
             break;
     }
-    // Neutral grey is a colour of its own, though it equals the dark tertiary text.
-    return {QColor::fromRgba(0xFF6B7280), QStringLiteral("Neutral"),
-            MaterialIcons::sentimentNeutral};
+    return {AppTheme::neutral(), QStringLiteral("Neutral"), MaterialIcons::sentimentNeutral};
 }
 
 SentimentIndicator::SentimentIndicator(double sentiment, bool compact, bool showLabel,

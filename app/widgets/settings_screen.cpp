@@ -23,9 +23,6 @@
 
 namespace {
 
-const QColor errorColor = QColor::fromRgba(0xFFEF5350);
-const QColor successColor = QColor::fromRgba(0xFF66BB6A);
-
 QString css(const QColor& color) {
     return color.name(QColor::HexArgb);
 }
@@ -110,15 +107,15 @@ QPushButton* filledButton(const QString& text, const QString& objectName, int ho
     font.setPixelSize(14);
     font.setWeight(QFont::Medium);
     button->setFont(font);
-    const QColor accent = QColor::fromRgba(SettingsScreen::accent);
-    const QColor white(Qt::white);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: #FFFFFF; border: none;"
-                       " border-radius: 20px; padding: 12px %4px; }"
-                       " QPushButton:hover, QPushButton:focus { background: %2; }"
-                       " QPushButton:pressed { background: %3; }")
-            .arg(css(accent), css(blended(accent, white, 0.08)), css(blended(accent, white, 0.12)),
-                 QString::number(horizontalPadding)));
+    const QColor accent = AppTheme::standardAccent();
+    const QColor onAccent = AppTheme::onColor();
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
+                                         " border-radius: 20px; padding: 12px %3px; }"
+                                         " QPushButton:hover, QPushButton:focus { background: %4; }"
+                                         " QPushButton:pressed { background: %5; }")
+                              .arg(css(accent), css(onAccent), QString::number(horizontalPadding),
+                                   css(blended(accent, onAccent, 0.08)),
+                                   css(blended(accent, onAccent, 0.12))));
     return button;
 }
 
@@ -128,10 +125,10 @@ QString textFieldStyle(const AppTheme& theme) {
     return QStringLiteral(
                "QLineEdit { background: %1; color: %2; border: 1px solid %3;"
                " border-radius: 8px; padding: 10px 12px; selection-background-color: %4;"
-               " selection-color: #FFFFFF; }"
+               " selection-color: %5; }"
                " QLineEdit:focus { border: 2px solid %4; padding: 9px 11px; }")
         .arg(css(theme.surface()), css(theme.textPrimary()), css(theme.border()),
-             css(theme.accent()));
+             css(theme.accent()), css(AppTheme::onColor()));
 }
 
 // Trims like the text fields' users expect: white space and the zero-width no-break
@@ -199,7 +196,7 @@ SettingsScreen::SettingsScreen(const AppConfig& config,
 SettingsScreen::~SettingsScreen() = default;
 
 AppTheme SettingsScreen::theme() const {
-    return AppTheme(_appearance.isDark(), QColor::fromRgba(accent));
+    return AppTheme(_appearance.isDark(), AppTheme::standardAccent());
 }
 
 void SettingsScreen::_onTheme(std::function<void(const AppTheme&)> restyle) {
@@ -230,7 +227,7 @@ QWidget* SettingsScreen::_buildHeader() {
     row->addWidget(title);
     row->addStretch(1);
 
-    auto* close = new TapArea(QColor(0xFF808080), 16);
+    auto* close = new TapArea(AppTheme::overlayGrey(), 16);
     close->setObjectName(QStringLiteral("closeButton"));
     close->setFixedSize(32, 32);
     setToolTipAndName(close, QStringLiteral("Close"));
@@ -291,7 +288,7 @@ QWidget* SettingsScreen::_buildBody() {
     _configStatusRow = new QWidget;
     auto* statusLayout = new QVBoxLayout(_configStatusRow);
     statusLayout->setContentsMargins(0, 6, 0, 0);
-    _configStatus = new TextLabel(QString(), messageStyle(errorColor));
+    _configStatus = new TextLabel(QString(), messageStyle(AppTheme::messageError()));
     _configStatus->setObjectName(QStringLiteral("configStatus"));
     _configStatus->setMaxLines(0);
     statusLayout->addWidget(_configStatus);
@@ -363,16 +360,7 @@ QWidget* SettingsScreen::_buildBody() {
             widget->setPalette(palette);
         }
         // A slim bar in the theme's colours rather than the platform's light one.
-        scroll->verticalScrollBar()->setStyleSheet(
-            QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px;"
-                           " margin: 2px 2px 2px 0px; }"
-                           " QScrollBar::handle:vertical { background: %1; border-radius: 3px;"
-                           " min-height: 32px; }"
-                           " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical"
-                           " { height: 0px; }"
-                           " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical"
-                           " { background: transparent; }")
-                .arg(css(theme.textTertiary())));
+        scroll->verticalScrollBar()->setStyleSheet(theme.formScrollBarStyleSheet());
     });
     scroll->setWidget(body);
     return scroll;
@@ -403,7 +391,7 @@ QWidget* SettingsScreen::_buildFooter() {
     _saveErrorRow = new QWidget;
     auto* errorLayout = new QVBoxLayout(_saveErrorRow);
     errorLayout->setContentsMargins(0, 8, 0, 0);
-    _saveError = new TextLabel(QString(), messageStyle(errorColor));
+    _saveError = new TextLabel(QString(), messageStyle(AppTheme::messageError()));
     _saveError->setObjectName(QStringLiteral("saveError"));
     _saveError->setMaxLines(0);
     errorLayout->addWidget(_saveError);
@@ -537,7 +525,8 @@ void SettingsScreen::_applyConfigCode() {
     fill(_wsUrlController, outcome.fields.threecxWsUrl);
     fill(_extensionController, outcome.fields.myExtension);
     _configStatus->setText(outcome.message);
-    _configStatus->setTextStyle(messageStyle(outcome.applied ? successColor : errorColor));
+    _configStatus->setTextStyle(
+        messageStyle(outcome.applied ? AppTheme::messageSuccess() : AppTheme::messageError()));
     _configStatusRow->show();
 }
 

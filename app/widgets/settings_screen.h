@@ -20,13 +20,11 @@ class ToggleSwitch;
 // fields, the theme, the behaviour on incoming calls. It edits its own copy and leaves
 // only through its two callbacks: "Save" hands the edited configuration to onSave,
 // "Cancel" and the close button call onClose. Its colours follow the desktop's dark or
-// light appearance (not the configured theme), at once when that changes.
+// light appearance (not the configured theme), at once when that changes, and its accent
+// is the standard one, whatever accent the configuration holds.
 class SettingsScreen : public QWidget {
     Q_OBJECT
 public:
-    // The accent of this screen, whatever accent the configuration holds.
-    static constexpr QRgb accent = 0xFF00B8D4;
-
     // `onSave` runs synchronously and throws (std::exception) when the configuration could
     // not be stored; the screen then stays as it is and shows the reason. On success the
     // owner may destroy the screen (deferred); the screen touches nothing of itself after

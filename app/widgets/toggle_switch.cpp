@@ -1,5 +1,7 @@
 #include "app/widgets/toggle_switch.h"
 
+#include "app/theme/app_theme.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -21,7 +23,9 @@ ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent) {
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setColors(QColor(0xFF00B8D4), QColor(0xFF79747E), QColor(0xFFE6E0E9));
+    // Until the screen gives it its own: the colours of the light appearance.
+    const AppTheme light(false, AppTheme::standardAccent());
+    setColors(light.accent(), light.textTertiary(), light.border());
 }
 
 void ToggleSwitch::setColors(const QColor& accent, const QColor& outline, const QColor& track) {
@@ -67,6 +71,6 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     }
     const double thumb = (on ? thumbOnDiameter : thumbOffDiameter) / 2;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(on ? QColor(Qt::white) : _outline);
+    painter.setBrush(on ? AppTheme::onColor() : _outline);
     painter.drawEllipse(thumbCentre, thumb, thumb);
 }

@@ -272,4 +272,31 @@ TEST_F(CallerPopupTest, ACallersDetailsComeIntoViewFromTheirTop) {
     EXPECT_EQ(child<QScrollArea>(popup, "contextView")->verticalScrollBar()->value(), 0);
 }
 
+// Counts the restyles of a widget: each style sheet set on it sends one.
+class StyleChanges : public QObject {
+public:
+    explicit StyleChanges(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::StyleChange ? 1 : 0;
+        return false;
+    }
+};
+
+TEST_F(CallerPopupTest, TheAddNameButtonIsRestyledOnlyWhenTheAppearanceChanges) {
+    auto* addName = child<QToolButton>(popup, "addNameButton");
+    present({callFrom("1"), {}, true, {}});
+    StyleChanges changes(addName);
+    present({callFrom("1"), contextWith(std::nullopt), false, {}});
+    present({callFrom("2"), {}, true, {}});
+    EXPECT_EQ(changes.count, 0);
+
+    theme = AppTheme(true, QColor::fromRgba(0xFF112233));
+    present({callFrom("2"), {}, true, {}});
+    EXPECT_GT(changes.count, 0);
+    EXPECT_TRUE(addName->styleSheet().contains("#ff112233"));
+}
+
 }  // namespace

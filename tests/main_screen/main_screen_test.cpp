@@ -151,6 +151,20 @@ TEST_F(MainScreenTest, AClickOnTheStatusReconnectsWhileNotConnected) {
     EXPECT_EQ(log.linesStartingWith("[WS] Connecting to: ").size(), attempts + 1);
 }
 
+TEST_F(MainScreenTest, AScreenDestroyedWithinARoundOfNotificationsSitsOutTheRest) {
+    start(std::nullopt);
+    // Registered first, so it runs first in the round.
+    bool destroyOnNotification = false;
+    state->addListener([&] {
+        if (destroyOnNotification)
+            screen.reset();
+    });
+    showScreen();
+    destroyOnNotification = true;
+    state->dismissPopup();
+    EXPECT_EQ(screen, nullptr);
+}
+
 TEST_F(MainScreenTest, ThePageFollowsTheDesktopAppearance) {
     start(std::nullopt);
     showScreen();

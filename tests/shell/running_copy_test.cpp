@@ -37,6 +37,15 @@ TEST_F(RunningCopyShell, TheFirstCopyClaimsTheSessionAndALaterStartSlidesItsWind
     EXPECT_FALSE(log.contains(alreadyRunning));
 }
 
+TEST_F(RunningCopyShell, ALaterStartAfterTheRootHasGoneMovesNoWindow) {
+    start();
+    root.reset();
+    window.calls.clear();
+    ASSERT_TRUE(singleInstance.requestActivation());  // the session still knows the claim
+    finishSlides();
+    EXPECT_TRUE(window.calls.isEmpty()) << window.calls.join(", ").toStdString();
+}
+
 TEST_F(RunningCopyShell, ARequestDuringStartUpShowsTheWindowInItsPlaceOnceStarted) {
     singleInstance.requestDuringClaim = true;
     start();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -153,6 +154,28 @@ TEST_F(WindowControllerTest, SlidesInFromBeyondTheEdgeInFifteenStepsOfThirteenMi
                                    .arg(c.focus ? "true" : "false"),
                                "[Window] Animating from 1450.0 to 1040.0, y=60.0",
                                "[Window] slideWindowIn complete, position=(1040.0, 60.0)"}));
+    }
+}
+
+TEST_F(WindowControllerTest, ASlideRunningWhenTheControllerGoesStopsAtItsNextStep) {
+    for (const bool slidingIn : {true, false}) {
+        FakeWindowControl fresh;
+        auto doomed =
+            std::make_unique<WindowController>(fresh, clock, [] { return QSizeF(1440, 900); });
+        if (!slidingIn) {
+            ASSERT_EQ(run(doomed->slideWindowIn(true)), std::nullopt);
+        }
+        const auto outcome =
+            followFailure(slidingIn ? doomed->slideWindowIn(true) : doomed->slideWindowOut());
+        clock.advance(30ms);
+        const QStringList before = fresh.calls;
+        log.clear();
+        doomed.reset();
+        clock.advance(1s);
+        ASSERT_TRUE(outcome->done) << "sliding in " << slidingIn;
+        EXPECT_EQ(*outcome->value, std::nullopt);
+        EXPECT_EQ(fresh.calls, before) << "sliding in " << slidingIn;
+        EXPECT_TRUE(log.lines().isEmpty()) << "sliding in " << slidingIn;
     }
 }
 

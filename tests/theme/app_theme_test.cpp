@@ -20,6 +20,8 @@ TEST(AppTheme, ColourRolesFollowTheAppearance) {
         {"textSecondary", &AppTheme::textSecondary, 0xFFB0B3B8, 0xFF4B5563},
         {"textTertiary", &AppTheme::textTertiary, 0xFF6B7280, 0xFF9CA3AF},
         {"avatar", &AppTheme::avatar, 0xFF3B82F6, 0xFF6366F1},
+        {"widgetText", &AppTheme::widgetText, 0xFFE6E1E5, 0xFF1C1B1F},
+        {"widgetBase", &AppTheme::widgetBase, 0xFF1C1B1F, 0xFFFFFFFF},
     };
     const AppTheme dark(true, QColor::fromRgba(0xFF00D9FF));
     const AppTheme light(false, QColor::fromRgba(0x8000B8D4));
@@ -29,9 +31,29 @@ TEST(AppTheme, ColourRolesFollowTheAppearance) {
     }
     EXPECT_EQ(dark.accent().rgba(), 0xFF00D9FFu);
     EXPECT_EQ(light.accent().rgba(), 0x8000B8D4u);
-    EXPECT_EQ(AppTheme::green().rgba(), 0xFF22C55Eu);
-    EXPECT_EQ(AppTheme::amber().rgba(), 0xFFF59E0Bu);
-    EXPECT_EQ(AppTheme::red().rgba(), 0xFFEF4444u);
+}
+
+TEST(AppTheme, FixedColoursAreTheSameInBothAppearances) {
+    const struct {
+        const char* role;
+        QColor colour;
+        QRgb expected;
+    } colours[] = {
+        {"green", AppTheme::green(), 0xFF22C55E},
+        {"amber", AppTheme::amber(), 0xFFF59E0B},
+        {"red", AppTheme::red(), 0xFFEF4444},
+        {"neutral", AppTheme::neutral(), 0xFF6B7280},
+        {"standardAccent", AppTheme::standardAccent(), 0xFF00B8D4},
+        {"onColor", AppTheme::onColor(), 0xFFFFFFFF},
+        {"overlayGrey", AppTheme::overlayGrey(), 0xFF808080},
+        {"overlayGrey faint", AppTheme::overlayGrey(40), 0x28808080},
+        {"scrim", AppTheme::scrim(), 0x8A000000},
+        {"messageError", AppTheme::messageError(), 0xFFEF5350},
+        {"messageSuccess", AppTheme::messageSuccess(), 0xFF66BB6A},
+    };
+    for (const auto& colour : colours) {
+        EXPECT_EQ(colour.colour.rgba(), colour.expected) << colour.role;
+    }
 }
 
 TEST(AppTheme, TextStylesSetSizeWeightLineHeightAndRole) {
