@@ -1,5 +1,6 @@
 #include "app/widgets/settings_screen.h"
 
+#include "app/core/trimmed_text.h"
 #include "app/widgets/accessible_name.h"
 #include "app/widgets/material_icon.h"
 #include "app/widgets/quick_setup_code.h"
@@ -134,20 +135,8 @@ QString textFieldStyle(const AppTheme& theme) {
              css(theme.accent()));
 }
 
-// Trims like the text fields' users expect: white space and the zero-width no-break
-// space that pasted texts sometimes carry.
 QString trimmedField(const QLineEdit* field) {
-    const QString text = field->text();
-    const auto isBlank = [](QChar c) { return c.isSpace() || c == QChar(0xFEFF); };
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlank(text[start])) {
-        ++start;
-    }
-    while (end > start && isBlank(text[end - 1])) {
-        --end;
-    }
-    return text.mid(start, end - start);
+    return trimmedWhiteSpace(field->text());
 }
 
 }  // namespace
