@@ -3,6 +3,7 @@
 #include "app/core/byte_limit.h"
 #include "app/core/log.h"
 #include "app/core/url_for_log.h"
+#include "app/models/call_events_path.h"
 
 #include <QTimer>
 #include <QWebSocket>
@@ -15,8 +16,6 @@ namespace {
 constexpr std::chrono::seconds kPingInterval{30};
 // A closing socket gets this long to finish its closing handshake before it is freed.
 constexpr int kCloseGraceMs = 5000;
-
-const QString kCallsPath = QStringLiteral("/ws/calls");
 
 }  // namespace
 
@@ -45,8 +44,9 @@ ThreeCXService::ConnectionUrl ThreeCXService::connectionUrl(const QString& wsUrl
                       : QStringLiteral("ws"));
 
     const QString path = url.path(QUrl::FullyEncoded);
-    if (!path.contains(kCallsPath)) {
-        url.setPath(path.endsWith(QLatin1Char('/')) ? path + kCallsPath.mid(1) : path + kCallsPath,
+    if (!path.contains(kCallEventsPath)) {
+        url.setPath(path.endsWith(QLatin1Char('/')) ? path + kCallEventsPath.mid(1)
+                                                    : path + kCallEventsPath,
                     QUrl::StrictMode);
     }
 
