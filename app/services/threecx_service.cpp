@@ -16,6 +16,12 @@ namespace {
 constexpr std::chrono::seconds kPingInterval{30};
 // A closing socket gets this long to finish its closing handshake before it is freed.
 constexpr int kCloseGraceMs = 5000;
+// Automatic reconnect attempt n waits n steps, within these bounds: a server that is only
+// restarting is found again within seconds, and one that stays away is still tried once a
+// minute, without flooding it or the log.
+constexpr std::chrono::seconds kReconnectDelayStep{2};
+constexpr std::chrono::seconds kShortestReconnectDelay{2};
+constexpr std::chrono::seconds kLongestReconnectDelay{60};
 
 }  // namespace
 
@@ -260,11 +266,12 @@ void ThreeCXService::_scheduleReconnect() {
         return;
     }
     const qint64 attempt = ++_reconnectAttempts;
-    const qint64 delaySeconds = std::clamp<qint64>(2 * attempt, 2, 60);
+    const std::chrono::seconds delay = std::clamp<std::chrono::seconds>(
+        attempt * kReconnectDelayStep, kShortestReconnectDelay, kLongestReconnectDelay);
     logLine(QStringLiteral("[WS] Scheduling reconnect attempt %1 in %2s")
                 .arg(attempt)
-                .arg(delaySeconds));
-    _reconnectTimer = _clock.startTimer(std::chrono::seconds(delaySeconds), false, [this] {
+                .arg(delay.count()));
+    _reconnectTimer = _clock.startTimer(delay, false, [this] {
         if (_status == ConnectionStatus::disconnected) {
             return;
         }
