@@ -15,6 +15,12 @@
 
 namespace {
 
+// How long setPosition() waits for the window manager to move a shown window. A manager
+// that agrees answers within a few round trips; one that leaves the window where it was
+// never answers, and each step of a slide would then wait this long, so a moment is all
+// it gets.
+constexpr std::chrono::milliseconds kMoveAnswerWait{100};
+
 namespace x11 {
 
 xcb_connection_t* connection() {
@@ -353,7 +359,7 @@ QCoro::Task<> WindowControlPlugin::setPosition(QPointF position) {
     // comes the requested place counts as the window's position.
     _requestedPosition = target;
     QPointer<WindowControlPlugin> self(this);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    const auto deadline = std::chrono::steady_clock::now() + kMoveAnswerWait;
     while (self && _target && _target->frameGeometry().topLeft() != target) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
