@@ -1,6 +1,7 @@
 #include "app/main_screen/screen_views.h"
 
 #include "app/theme/app_theme.h"
+#include "tests/main_screen/screen_test_helpers.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/qt_printers.h"
 
@@ -40,30 +41,6 @@ TEST(TagColour, FollowsTheHashAndDigitRules) {
 }
 
 // ---- The popup's views ------------------------------------------------------------------------
-
-const DateTime kWhen = DateTime::fromMicrosSinceEpoch(1'700'000'000'000'000, true);
-
-IncomingCall callFrom(const QString& number, std::optional<QString> tagName = std::nullopt,
-                      std::optional<QString> tagColor = std::nullopt) {
-    return IncomingCall(number, kWhen, std::nullopt, std::nullopt, std::move(tagName),
-                        std::move(tagColor));
-}
-
-CallerContext contextWith(std::optional<Customer> customer, int orders = 0, int calls = 0,
-                          CallStats stats = CallStats(3, std::nullopt, "Mia", 0.5)) {
-    QList<Order> orderList;
-    for (int i = 0; i < orders; ++i) {
-        orderList.append(Order(QString::number(1000 + i), 10.0, "complete", kWhen, {}, {}));
-    }
-    QList<CallSummary> callList;
-    for (int i = 0; i < calls; ++i) {
-        callList.append(CallSummary(i, kWhen, QString("call %1").arg(i), {}, 0.0, {}));
-    }
-    return CallerContext("0298765432", std::move(customer), orderList, callList, stats);
-}
-
-const Customer kFullCustomer("ada Lovelace", "ada@example.com", "https://shop.example/c/7", 1250.0,
-                             12);
 
 TEST(PopupView, ShowsWhatTheStateHolds) {
     using Content = PopupView::Content;
