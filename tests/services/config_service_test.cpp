@@ -130,7 +130,7 @@ TEST_F(ConfigServiceTest, AnErrorLineNeverQuotesTheFile) {
         log.clear();
         putConfigFile(file);
         EXPECT_EQ(store.load(), AppConfig());
-        ASSERT_TRUE(
+        EXPECT_TRUE(
             log.lines().last().startsWith(QStringLiteral("[Config] Error loading config: ")));
         for (const QString& line : log.lines()) {
             EXPECT_FALSE(line.contains(QString::fromLatin1(secret))) << line.toStdString();
