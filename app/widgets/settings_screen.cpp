@@ -46,6 +46,25 @@ TextStyle messageStyle(const QColor& color) {
     return {font, color, 0};  // the font's own line spacing
 }
 
+// A message line below a control, hidden until there is something to say: the row keeps
+// `spaceAbove` pixels between the control and the text.
+struct MessageRow {
+    QWidget* row;
+    TextLabel* text;
+};
+
+MessageRow messageRow(const QString& objectName, int spaceAbove) {
+    auto* row = new QWidget;
+    auto* layout = new QVBoxLayout(row);
+    layout->setContentsMargins(0, spaceAbove, 0, 0);
+    auto* text = new TextLabel(QString(), messageStyle(errorColor));
+    text->setObjectName(objectName);
+    text->setMaxLines(0);
+    layout->addWidget(text);
+    row->hide();
+    return {row, text};
+}
+
 // A bar of the page: an optional fill and a 1 px line along one edge.
 class EdgePanel : public QWidget {
 public:
@@ -277,14 +296,9 @@ QWidget* SettingsScreen::_buildBody() {
     column->addLayout(codeRow);
 
     // One line for both outcomes: the two messages never show at once.
-    _configStatusRow = new QWidget;
-    auto* statusLayout = new QVBoxLayout(_configStatusRow);
-    statusLayout->setContentsMargins(0, 6, 0, 0);
-    _configStatus = new TextLabel(QString(), messageStyle(errorColor));
-    _configStatus->setObjectName(QStringLiteral("configStatus"));
-    _configStatus->setMaxLines(0);
-    statusLayout->addWidget(_configStatus);
-    _configStatusRow->hide();
+    const MessageRow status = messageRow(QStringLiteral("configStatus"), 6);
+    _configStatusRow = status.row;
+    _configStatus = status.text;
     column->addWidget(_configStatusRow);
     column->addSpacing(24);
 
@@ -389,14 +403,9 @@ QWidget* SettingsScreen::_buildFooter() {
     buttons->addWidget(save, 1);
     column->addLayout(buttons);
 
-    _saveErrorRow = new QWidget;
-    auto* errorLayout = new QVBoxLayout(_saveErrorRow);
-    errorLayout->setContentsMargins(0, 8, 0, 0);
-    _saveError = new TextLabel(QString(), messageStyle(errorColor));
-    _saveError->setObjectName(QStringLiteral("saveError"));
-    _saveError->setMaxLines(0);
-    errorLayout->addWidget(_saveError);
-    _saveErrorRow->hide();
+    const MessageRow saveError = messageRow(QStringLiteral("saveError"), 8);
+    _saveErrorRow = saveError.row;
+    _saveError = saveError.text;
     column->addWidget(_saveErrorRow);
 
     _onTheme([footer, cancel](const AppTheme& theme) {
