@@ -1,6 +1,7 @@
 #include "plugins/global_hotkey_plugin.h"
 
 #include "engine/engine_log.h"
+#include "plugins/xcb_helpers.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -42,12 +43,11 @@ xcb_keysym_t keysymFor(PhysicalKey key) {
 }
 
 xcb_keycode_t keycodeFor(xcb_key_symbols_t* symbols, xcb_keysym_t keysym) {
-    xcb_keycode_t* keycodes = xcb_key_symbols_get_keycode(symbols, keysym);
-    if (keycodes == nullptr) {
+    const auto keycodes = xcb::own(xcb_key_symbols_get_keycode(symbols, keysym));
+    if (!keycodes) {
         return 0;
     }
-    const xcb_keycode_t keycode = keycodes[0];
-    free(keycodes);
+    const xcb_keycode_t keycode = keycodes.get()[0];
     return keycode == XCB_NO_SYMBOL ? 0 : keycode;
 }
 
@@ -58,9 +58,8 @@ uint16_t modifierMaskFor(xcb_connection_t* connection, xcb_key_symbols_t* symbol
     if (keycode == 0) {
         return fallback;
     }
-    std::unique_ptr<xcb_get_modifier_mapping_reply_t, decltype(&free)> mapping(
-        xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr),
-        &free);
+    const auto mapping = xcb::own(
+        xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr));
     if (!mapping) {
         return fallback;
     }
@@ -102,15 +101,6 @@ QString describe(const HotKey& hotKey) {
     return parts.join(QLatin1Char('+'));
 }
 
-QList<xcb_window_t> rootWindows(xcb_connection_t* connection) {
-    QList<xcb_window_t> roots;
-    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem > 0;
-         xcb_screen_next(&it)) {
-        roots.append(it.data->root);
-    }
-    return roots;
-}
-
 constexpr uint16_t relevantModifiers = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 |
                                        XCB_MOD_MASK_2 | XCB_MOD_MASK_3 | XCB_MOD_MASK_4 |
                                        XCB_MOD_MASK_5;
@@ -123,10 +113,8 @@ GlobalHotkeyPlugin::GlobalHotkeyPlugin() {
         _connection = x11->connection();
         if (_connection != nullptr) {
             const char xkb[] = "XKEYBOARD";
-            std::unique_ptr<xcb_query_extension_reply_t, decltype(&free)> extension(
-                xcb_query_extension_reply(
-                    _connection, xcb_query_extension(_connection, sizeof(xkb) - 1, xkb), nullptr),
-                &free);
+            const auto extension = xcb::own(xcb_query_extension_reply(
+                _connection, xcb_query_extension(_connection, sizeof(xkb) - 1, xkb), nullptr));
             if (extension && extension->present) {
                 _xkbFirstEvent = extension->first_event;
             }
@@ -228,7 +216,7 @@ void GlobalHotkeyPlugin::_grab(Registration& registration) {
     const uint16_t lockVariants[] = {0, XCB_MOD_MASK_LOCK, _numLockMask,
                                      static_cast<uint16_t>(XCB_MOD_MASK_LOCK | _numLockMask)};
     QList<xcb_void_cookie_t> cookies;
-    for (xcb_window_t root : rootWindows(_connection)) {
+    for (xcb_window_t root : xcb::roots(_connection)) {
         for (uint16_t lock : lockVariants) {
             cookies.append(xcb_grab_key_checked(_connection, 1, root, registration.modifiers | lock,
                                                 registration.keycode, XCB_GRAB_MODE_ASYNC,
@@ -237,9 +225,8 @@ void GlobalHotkeyPlugin::_grab(Registration& registration) {
     }
     bool taken = false;
     for (const xcb_void_cookie_t& cookie : cookies) {
-        if (xcb_generic_error_t* error = xcb_request_check(_connection, cookie)) {
+        if (xcb::own(xcb_request_check(_connection, cookie))) {
             taken = true;
-            free(error);
         }
     }
     if (taken) {
@@ -304,7 +291,7 @@ void GlobalHotkeyPlugin::_noteRelease(const xcb_key_release_event_t* release) {
 void GlobalHotkeyPlugin::_ungrab(const Registration& registration) {
     const uint16_t lockVariants[] = {0, XCB_MOD_MASK_LOCK, _numLockMask,
                                      static_cast<uint16_t>(XCB_MOD_MASK_LOCK | _numLockMask)};
-    for (xcb_window_t root : rootWindows(_connection)) {
+    for (xcb_window_t root : xcb::roots(_connection)) {
         for (uint16_t lock : lockVariants) {
             xcb_ungrab_key(_connection, registration.keycode, root, registration.modifiers | lock);
         }

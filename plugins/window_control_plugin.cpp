@@ -1,6 +1,7 @@
 #include "plugins/window_control_plugin.h"
 
 #include "engine/engine_log.h"
+#include "plugins/xcb_helpers.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -9,13 +10,16 @@
 #include <qcoro/qcorosignal.h>
 
 #include <chrono>
-#include <cstring>
 #include <memory>
 #include <stdexcept>
 
-#include <xcb/xcb.h>
-
 namespace {
+
+// How long setPosition() waits for the window manager to move a shown window. A manager
+// that agrees answers within a few round trips; one that leaves the window where it was
+// never answers, and each step of a slide would then wait this long, so a moment is all
+// it gets.
+constexpr std::chrono::milliseconds kMoveAnswerWait{100};
 
 namespace x11 {
 
@@ -24,34 +28,10 @@ xcb_connection_t* connection() {
     return x11 != nullptr ? x11->connection() : nullptr;
 }
 
-xcb_window_t rootWindow(xcb_connection_t* connection) {
-    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-}
-
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
-        xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr),
-        &free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 // The window that the window manager reports active, or 0.
 quint32 activeWindow() {
     xcb_connection_t* c = connection();
-    if (c == nullptr) {
-        return 0;
-    }
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> reply(
-        xcb_get_property_reply(c,
-                               xcb_get_property(c, 0, rootWindow(c), atom(c, "_NET_ACTIVE_WINDOW"),
-                                                XCB_ATOM_WINDOW, 0, 1),
-                               nullptr),
-        &free);
-    if (!reply || xcb_get_property_value_length(reply.get()) < int(sizeof(xcb_window_t))) {
-        return 0;
-    }
-    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+    return c != nullptr ? xcb::activeWindow(c) : 0;
 }
 
 // Asks the window manager to activate `window`, as a task bar would.
@@ -60,56 +40,29 @@ bool activate(quint32 window) {
     if (c == nullptr) {
         return false;
     }
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = atom(c, "_NET_ACTIVE_WINDOW");
-    event.data.data32[0] = 2;  // the request comes from a pager, not from the window's owner
-    event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(c, 0, rootWindow(c),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&event));
-    xcb_flush(c);
+    // The request comes from a pager (2), not from the window's owner.
+    xcb::sendToWindowManager(c, window, xcb::atom(c, "_NET_ACTIVE_WINDOW"),
+                             {2, XCB_CURRENT_TIME, 0, 0, 0});
     return true;
 }
 
 // Turns the window manager's "above" state of `window` on or off: a property read when the
 // window is mapped, or a request to the manager for a window it already manages.
 void setAbove(xcb_connection_t* c, xcb_window_t window, bool mapped, bool above) {
-    const xcb_atom_t state = atom(c, "_NET_WM_STATE");
-    const xcb_atom_t aboveAtom = atom(c, "_NET_WM_STATE_ABOVE");
+    const xcb_atom_t state = xcb::atom(c, "_NET_WM_STATE");
+    const xcb_atom_t aboveAtom = xcb::atom(c, "_NET_WM_STATE_ABOVE");
     if (mapped) {
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = window;
-        event.type = state;
-        event.data.data32[0] = above ? 1 : 0;  // _NET_WM_STATE_ADD or _REMOVE
-        event.data.data32[1] = aboveAtom;
-        event.data.data32[3] = 1;  // from an application
-        xcb_send_event(c, 0, rootWindow(c),
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&event));
-    } else {
-        std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> reply(
-            xcb_get_property_reply(c, xcb_get_property(c, 0, window, state, XCB_ATOM_ATOM, 0, 64),
-                                   nullptr),
-            &free);
-        QList<xcb_atom_t> atoms;
-        if (reply && reply->format == 32) {
-            const auto* values =
-                static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-            const int count = xcb_get_property_value_length(reply.get()) / int(sizeof(xcb_atom_t));
-            atoms = QList<xcb_atom_t>(values, values + count);
-        }
-        atoms.removeAll(aboveAtom);
-        if (above) {
-            atoms.append(aboveAtom);
-        }
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32,
-                            uint32_t(atoms.size()), atoms.constData());
+        // _NET_WM_STATE_ADD (1) or _REMOVE (0), from an application (1).
+        xcb::sendToWindowManager(c, window, state, {above ? 1u : 0u, aboveAtom, 0, 1, 0});
+        return;
     }
+    QList<xcb_atom_t> atoms = xcb::atomList(c, window, state);
+    atoms.removeAll(aboveAtom);
+    if (above) {
+        atoms.append(aboveAtom);
+    }
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32,
+                        uint32_t(atoms.size()), atoms.constData());
     xcb_flush(c);
 }
 
@@ -406,7 +359,7 @@ QCoro::Task<> WindowControlPlugin::setPosition(QPointF position) {
     // comes the requested place counts as the window's position.
     _requestedPosition = target;
     QPointer<WindowControlPlugin> self(this);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    const auto deadline = std::chrono::steady_clock::now() + kMoveAnswerWait;
     while (self && _target && _target->frameGeometry().topLeft() != target) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());

@@ -103,10 +103,6 @@ std::optional<bool> optionalBool(const Json& object, const char* key) {
     return value->get<bool>();
 }
 
-bool requiredBool(const Json& object, const char* key) {
-    return required(optionalBool(object, key), key);
-}
-
 std::optional<DateTime> optionalDate(const Json& object, const char* key) {
     const std::optional<QString> text = optionalText(object, key);
     if (!text) {

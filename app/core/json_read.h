@@ -38,7 +38,6 @@ double requiredNumber(const Json& object, const char* key);
 
 // Boolean: only true or false.
 std::optional<bool> optionalBool(const Json& object, const char* key);
-bool requiredBool(const Json& object, const char* key);
 
 // Date text: only a JSON string in one of the ISO-8601 shapes DateTime reads.
 std::optional<DateTime> optionalDate(const Json& object, const char* key);

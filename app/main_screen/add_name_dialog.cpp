@@ -1,5 +1,6 @@
 #include "app/main_screen/add_name_dialog.h"
 
+#include "app/core/trimmed_text.h"
 #include "app/widgets/rounded_box.h"
 #include "app/widgets/text_label.h"
 
@@ -17,25 +18,11 @@ namespace {
 
 constexpr int kCardWidth = 312;
 
-bool isWhiteSpace(QChar c) {
-    return c.isSpace() || c == QChar(0xFEFF);
-}
-
 QString colourText(const QColor& colour) {
     return colour.name(QColor::HexArgb);
 }
 
 }  // namespace
-
-QString trimmedWhiteSpace(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isWhiteSpace(text[begin]))
-        ++begin;
-    while (end > begin && isWhiteSpace(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 AddNameDialog* AddNameDialog::open(QWidget* from, const QString& phoneNumber, const AppTheme& theme,
                                    Send send) {

@@ -11,10 +11,6 @@ class QLineEdit;
 class QPushButton;
 class QVariantAnimation;
 
-// Removes white space at both ends: every character Unicode counts as white space, and the
-// byte-order mark U+FEFF, which QString::trimmed() leaves.
-QString trimmedWhiteSpace(const QString& text);
-
 // The "Add Contact Name" dialog: a card over a dimming barrier that covers the whole
 // window, faded in and out. It lies above the window's content and is independent of it:
 // the number is fixed at opening, whatever the screen below shows meanwhile. "Save" (or

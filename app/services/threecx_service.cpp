@@ -3,6 +3,7 @@
 #include "app/core/byte_limit.h"
 #include "app/core/log.h"
 #include "app/core/url_for_log.h"
+#include "app/models/call_events_path.h"
 
 #include <QTimer>
 #include <QWebSocket>
@@ -15,8 +16,12 @@ namespace {
 constexpr std::chrono::seconds kPingInterval{30};
 // A closing socket gets this long to finish its closing handshake before it is freed.
 constexpr int kCloseGraceMs = 5000;
-
-const QString kCallsPath = QStringLiteral("/ws/calls");
+// Automatic reconnect attempt n waits n steps, within these bounds: a server that is only
+// restarting is found again within seconds, and one that stays away is still tried once a
+// minute, without flooding it or the log.
+constexpr std::chrono::seconds kReconnectDelayStep{2};
+constexpr std::chrono::seconds kShortestReconnectDelay{2};
+constexpr std::chrono::seconds kLongestReconnectDelay{60};
 
 }  // namespace
 
@@ -45,8 +50,9 @@ ThreeCXService::ConnectionUrl ThreeCXService::connectionUrl(const QString& wsUrl
                       : QStringLiteral("ws"));
 
     const QString path = url.path(QUrl::FullyEncoded);
-    if (!path.contains(kCallsPath)) {
-        url.setPath(path.endsWith(QLatin1Char('/')) ? path + kCallsPath.mid(1) : path + kCallsPath,
+    if (!path.contains(kCallEventsPath)) {
+        url.setPath(path.endsWith(QLatin1Char('/')) ? path + kCallEventsPath.mid(1)
+                                                    : path + kCallEventsPath,
                     QUrl::StrictMode);
     }
 
@@ -260,11 +266,12 @@ void ThreeCXService::_scheduleReconnect() {
         return;
     }
     const qint64 attempt = ++_reconnectAttempts;
-    const qint64 delaySeconds = std::clamp<qint64>(2 * attempt, 2, 60);
+    const std::chrono::seconds delay = std::clamp<std::chrono::seconds>(
+        attempt * kReconnectDelayStep, kShortestReconnectDelay, kLongestReconnectDelay);
     logLine(QStringLiteral("[WS] Scheduling reconnect attempt %1 in %2s")
                 .arg(attempt)
-                .arg(delaySeconds));
-    _reconnectTimer = _clock.startTimer(std::chrono::seconds(delaySeconds), false, [this] {
+                .arg(delay.count()));
+    _reconnectTimer = _clock.startTimer(delay, false, [this] {
         if (_status == ConnectionStatus::disconnected) {
             return;
         }

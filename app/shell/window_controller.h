@@ -2,6 +2,7 @@
 
 #include "app/core/alive_guard.h"
 #include "app/core/clock.h"
+#include "app/shell/window_placement.h"
 #include "engine/window_control.h"
 
 #include <QPointF>
@@ -67,8 +68,8 @@ private:
     bool _isVisible = false;
     bool _isAnimating = false;
     std::optional<QPointF> _windowPosition;
-    double _screenWidth = 1920.0;
-    double _screenHeight = 1080.0;
+    double _screenWidth = WindowPlacement::kDefaultScreenWidth;
+    double _screenHeight = WindowPlacement::kDefaultScreenHeight;
 
     // Slides still running when the controller goes stop at their next step.
     AliveGuard _alive;

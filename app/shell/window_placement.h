@@ -15,6 +15,12 @@ inline constexpr double kTopMargin = 60.0;
 // screen's right edge.
 inline constexpr double kOffScreenGap = 10.0;
 
+// The screen size assumed until the start-up placement has read the display, and kept
+// when it cannot: full HD, the most common desktop size and so the likeliest guess of
+// where the right edge is.
+inline constexpr double kDefaultScreenWidth = 1920.0;
+inline constexpr double kDefaultScreenHeight = 1080.0;
+
 inline constexpr int kSlideInSteps = 15;
 inline constexpr int kSlideOutSteps = 12;
 

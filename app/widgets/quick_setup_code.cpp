@@ -4,6 +4,7 @@
 #include "app/core/json_read.h"
 #include "app/core/json_text.h"
 #include "app/core/strict_decoding.h"
+#include "app/models/call_events_path.h"
 
 #include <QUrl>
 
@@ -40,7 +41,7 @@ Json decodeCode(const QString& code) {
 }
 
 // The call-event address on the server's own host: "wss" for an https server, else "ws",
-// the server's port unless it is its scheme's default, and the path "/ws/calls". A URL
+// the server's port unless it is its scheme's default, and the call-event path. A URL
 // without a host could never connect, so it counts as unreadable.
 QString webSocketUrlFor(const QString& serverUrl) {
     const QUrl server(serverUrl);
@@ -56,7 +57,7 @@ QString webSocketUrlFor(const QString& serverUrl) {
     if (server.port() != defaultPort) {
         webSocket.setPort(server.port());
     }
-    webSocket.setPath(QStringLiteral("/ws/calls"));
+    webSocket.setPath(kCallEventsPath);
     return webSocket.toString(QUrl::FullyEncoded);
 }
 

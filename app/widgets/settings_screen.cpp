@@ -1,5 +1,6 @@
 #include "app/widgets/settings_screen.h"
 
+#include "app/core/trimmed_text.h"
 #include "app/widgets/accessible_name.h"
 #include "app/widgets/material_icon.h"
 #include "app/widgets/quick_setup_code.h"
@@ -40,6 +41,25 @@ TextStyle messageStyle(const QColor& color) {
     QFont font;
     font.setPixelSize(12);
     return {font, color, 0};  // the font's own line spacing
+}
+
+// A message line below a control, hidden until there is something to say: the row keeps
+// `spaceAbove` pixels between the control and the text.
+struct MessageRow {
+    QWidget* row;
+    TextLabel* text;
+};
+
+MessageRow messageRow(const QString& objectName, int spaceAbove) {
+    auto* row = new QWidget;
+    auto* layout = new QVBoxLayout(row);
+    layout->setContentsMargins(0, spaceAbove, 0, 0);
+    auto* text = new TextLabel(QString(), messageStyle(AppTheme::messageError()));
+    text->setObjectName(objectName);
+    text->setMaxLines(0);
+    layout->addWidget(text);
+    row->hide();
+    return {row, text};
 }
 
 // A bar of the page: an optional fill and a 1 px line along one edge.
@@ -131,20 +151,8 @@ QString textFieldStyle(const AppTheme& theme) {
              css(theme.accent()), css(AppTheme::onColor()));
 }
 
-// Trims like the text fields' users expect: white space and the zero-width no-break
-// space that pasted texts sometimes carry.
 QString trimmedField(const QLineEdit* field) {
-    const QString text = field->text();
-    const auto isBlank = [](QChar c) { return c.isSpace() || c == QChar(0xFEFF); };
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlank(text[start])) {
-        ++start;
-    }
-    while (end > start && isBlank(text[end - 1])) {
-        --end;
-    }
-    return text.mid(start, end - start);
+    return trimmedWhiteSpace(field->text());
 }
 
 }  // namespace
@@ -285,14 +293,9 @@ QWidget* SettingsScreen::_buildBody() {
     column->addLayout(codeRow);
 
     // One line for both outcomes: the two messages never show at once.
-    _configStatusRow = new QWidget;
-    auto* statusLayout = new QVBoxLayout(_configStatusRow);
-    statusLayout->setContentsMargins(0, 6, 0, 0);
-    _configStatus = new TextLabel(QString(), messageStyle(AppTheme::messageError()));
-    _configStatus->setObjectName(QStringLiteral("configStatus"));
-    _configStatus->setMaxLines(0);
-    statusLayout->addWidget(_configStatus);
-    _configStatusRow->hide();
+    const MessageRow status = messageRow(QStringLiteral("configStatus"), 6);
+    _configStatusRow = status.row;
+    _configStatus = status.text;
     column->addWidget(_configStatusRow);
     column->addSpacing(24);
 
@@ -388,14 +391,9 @@ QWidget* SettingsScreen::_buildFooter() {
     buttons->addWidget(save, 1);
     column->addLayout(buttons);
 
-    _saveErrorRow = new QWidget;
-    auto* errorLayout = new QVBoxLayout(_saveErrorRow);
-    errorLayout->setContentsMargins(0, 8, 0, 0);
-    _saveError = new TextLabel(QString(), messageStyle(AppTheme::messageError()));
-    _saveError->setObjectName(QStringLiteral("saveError"));
-    _saveError->setMaxLines(0);
-    errorLayout->addWidget(_saveError);
-    _saveErrorRow->hide();
+    const MessageRow saveError = messageRow(QStringLiteral("saveError"), 8);
+    _saveErrorRow = saveError.row;
+    _saveError = saveError.text;
     column->addWidget(_saveErrorRow);
 
     _onTheme([footer, cancel](const AppTheme& theme) {

@@ -75,7 +75,10 @@ TEST(DateWithoutZone, ReadsAsLocalTimeInTheSystemZoneAndWritesWithoutZone) {
     };
     for (const Case& c : cases) {
         const auto date = DateTime::parseIso8601(QString::fromUtf8(c.text));
-        ASSERT_TRUE(date.has_value()) << c.text;
+        EXPECT_TRUE(date.has_value()) << c.text;
+        if (!date) {
+            continue;
+        }
         EXPECT_FALSE(date->isUtc()) << c.text;
         EXPECT_EQ(date->microsSinceEpoch(), c.micros) << c.text;
         EXPECT_EQ(date->toIso8601(), QString::fromUtf8(c.written)) << c.text;
@@ -134,8 +137,10 @@ TEST(DateParsing, RefusesTextsThatAreNotOneOfTheShapes) {
 TEST(DateParsing, TheFirstAndLastInstantsOfFourDigitYearsAreReadAndWrittenBack) {
     for (const char* text : {"0001-01-01T00:00:00.000Z", "9999-12-31T23:59:59.999999Z"}) {
         const std::optional<DateTime> date = DateTime::parseIso8601(QString::fromUtf8(text));
-        ASSERT_TRUE(date.has_value()) << text;
-        EXPECT_EQ(date->toIso8601(), QString::fromUtf8(text));
+        EXPECT_TRUE(date.has_value()) << text;
+        if (date) {
+            EXPECT_EQ(date->toIso8601(), QString::fromUtf8(text));
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "tests/gallery/main_screen_scene.h"
 #include "tests/support/file_helpers.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/widget_lookup.h"
 
 #include <QShowEvent>
 
@@ -147,7 +148,7 @@ QWidget* dialogOverPopup(const AppTheme& theme) {
     AddNameDialog::fadeMilliseconds = 0;
     auto* scene = new MainScreenScene;
     const CallerPopup* popup = addPopup(scene, {call(), unknownCaller(), false, {}}, theme);
-    AddNameDialog::open(popup->findChild<QWidget*>("addNameButton"), "0298765432", theme, {});
+    AddNameDialog::open(child(popup, "addNameButton"), "0298765432", theme, {});
     return scene;
 }
 

@@ -3,6 +3,7 @@
 #include "app/widgets/settings_screen.h"
 #include "tests/gallery/gallery.h"
 #include "tests/support/fake_platform_appearance.h"
+#include "tests/support/widget_lookup.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -44,8 +45,8 @@ QWidget* settingsScreen(const AppTheme& theme, const AppConfig& config,
 // Pastes `code` into the Quick Setup field and presses "Apply".
 std::function<void(SettingsScreen&)> applying(const QString& code) {
     return [code](SettingsScreen& screen) {
-        screen.findChild<QLineEdit*>(QStringLiteral("configCodeField"))->setText(code);
-        screen.findChild<QAbstractButton*>(QStringLiteral("applyButton"))->click();
+        child<QLineEdit>(&screen, "configCodeField")->setText(code);
+        child<QAbstractButton>(&screen, "applyButton")->click();
     };
 }
 
@@ -102,7 +103,7 @@ const GalleryScenes settingsScenes{
     {QStringLiteral("settings_save_failed"),
      [](const AppTheme& theme) {
          return settingsScreen(theme, filledConfig, [](SettingsScreen& screen) {
-             screen.findChild<QAbstractButton*>(QStringLiteral("saveButton"))->click();
+             child<QAbstractButton>(&screen, "saveButton")->click();
          });
      },
      windowWidth},

@@ -1,5 +1,6 @@
 // The hotkey plug-in's key grab on a real X server, pressed with synthetic key events.
 #include "plugins/global_hotkey_plugin.h"
+#include "plugins/xcb_helpers.h"
 #include "tests/support/run_task.h"
 
 #include <QProcess>
@@ -117,7 +118,7 @@ TEST(GlobalHotkeyTaken, ACombinationGrabbedByAnotherProgramIsAnError) {
     // Another X client holds Super+Shift+K.
     xcb_connection_t* other = xcb_connect(nullptr, nullptr);
     ASSERT_EQ(xcb_connection_has_error(other), 0);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    const xcb_window_t root = xcb::firstRoot(other);
     xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(other);
     xcb_keycode_t* keycodes = xcb_key_symbols_get_keycode(symbols, 'k');
     ASSERT_NE(keycodes, nullptr);

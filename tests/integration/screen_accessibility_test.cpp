@@ -36,6 +36,18 @@ protected:
         ASSERT_TRUE(_gallery.waitForStarted(5000));
     }
 
+    // Reads the gallery's accessible tree into `nodes` until it shows a node of that role
+    // and name; false when it does not within 20 s.
+    static bool waitUntilShowing(const AtSpiClient& atSpi, QList<AccessibleInfo>& nodes,
+                                 const QString& role, const QString& name) {
+        return QTest::qWaitFor(
+            [&] {
+                nodes = atSpi.applicationTree(QStringLiteral("gallery"));
+                return showsNode(nodes, role, name);
+            },
+            20000);
+    }
+
     QProcess _gallery;
 };
 
@@ -90,17 +102,9 @@ TEST_F(ScreenAccessibility, AScreenReaderReadsTheCallerPopupAndTheAddNameDialog)
     const QString label = QStringLiteral("label");
     const QString button = QStringLiteral("push button");
     QList<AccessibleInfo> nodes;
-    const auto showing = [&](const QString& role, const QString& name) {
-        return QTest::qWaitFor(
-            [&] {
-                nodes = atSpi->applicationTree(QStringLiteral("gallery"));
-                return showsNode(nodes, role, name);
-            },
-            20000);
-    };
 
     showScene(QStringLiteral("popup_customer"));
-    ASSERT_TRUE(showing(label, QStringLiteral("Ada Lovelace")));
+    ASSERT_TRUE(waitUntilShowing(*atSpi, nodes, label, QStringLiteral("Ada Lovelace")));
     for (const QString& text :
          {QStringLiteral("Incoming Call"), QStringLiteral("VIP"), QStringLiteral("0298 765 432"),
           QStringLiteral("ada@example.com"), QStringLiteral("12 orders \u00B7 $2450 total"),
@@ -123,7 +127,7 @@ TEST_F(ScreenAccessibility, AScreenReaderReadsTheCallerPopupAndTheAddNameDialog)
     TearDown();
 
     showScene(QStringLiteral("add_name_dialog"));
-    ASSERT_TRUE(showing(label, QStringLiteral("Add Contact Name")));
+    ASSERT_TRUE(waitUntilShowing(*atSpi, nodes, label, QStringLiteral("Add Contact Name")));
     EXPECT_TRUE(showsNode(nodes, QStringLiteral("text"), QStringLiteral("Name *")));
     EXPECT_TRUE(showsNode(nodes, QStringLiteral("text"), QStringLiteral("Company")));
     EXPECT_TRUE(showsNode(nodes, button, QStringLiteral("Save")));
@@ -135,12 +139,8 @@ TEST_F(ScreenAccessibility, AScreenReaderReadsTheIdleView) {
     ASSERT_TRUE(atSpi.has_value());
     showScene(QStringLiteral("idle_reconnecting"));
     QList<AccessibleInfo> nodes;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            nodes = atSpi->applicationTree(QStringLiteral("gallery"));
-            return showsNode(nodes, QStringLiteral("label"), QStringLiteral("Reconnecting..."));
-        },
-        20000));
+    ASSERT_TRUE(waitUntilShowing(*atSpi, nodes, QStringLiteral("label"),
+                                 QStringLiteral("Reconnecting...")));
     const QString button = QStringLiteral("push button");
     for (const QString& name :
          {QStringLiteral("Reconnecting..., click to reconnect"), QStringLiteral("Minimize"),
@@ -155,12 +155,8 @@ TEST_F(ScreenAccessibility, AScreenReaderReadsTheSettingsFormByItsLabelsAndNever
     ASSERT_TRUE(atSpi.has_value());
     showScene(QStringLiteral("settings_quick_setup_applied"));
     QList<AccessibleInfo> nodes;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            nodes = atSpi->applicationTree(QStringLiteral("gallery"));
-            return showsNode(nodes, QStringLiteral("push button"), QStringLiteral("Save"));
-        },
-        20000))
+    ASSERT_TRUE(
+        waitUntilShowing(*atSpi, nodes, QStringLiteral("push button"), QStringLiteral("Save")))
         << "the settings form did not appear on the accessibility bus";
 
     for (const char* field :

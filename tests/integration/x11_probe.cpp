@@ -1,40 +1,24 @@
 #include "tests/integration/x11_probe.h"
 
+#include "plugins/xcb_helpers.h"
+
 #include <QTest>
 #include <QWidget>
 
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <stdexcept>
 
-namespace {
-
-template <class Reply>
-using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <class Reply>
-ReplyPtr<Reply> own(Reply* reply) {
-    return ReplyPtr<Reply>(reply, &std::free);
-}
-
-}  // namespace
+using xcb::own;
 
 X11Probe::X11Probe() : _connection(xcb_connect(nullptr, nullptr)) {
     if (xcb_connection_has_error(_connection)) {
         throw std::runtime_error("No X server to probe");
     }
-    _root = xcb_setup_roots_iterator(xcb_get_setup(_connection)).data->root;
+    _root = xcb::firstRoot(_connection);
 }
 
 X11Probe::~X11Probe() {
     xcb_disconnect(_connection);
-}
-
-xcb_atom_t X11Probe::_atom(const char* name) {
-    auto reply = own(xcb_intern_atom_reply(
-        _connection, xcb_intern_atom(_connection, 0, uint16_t(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 QString X11Probe::_atomName(xcb_atom_t atom) {
@@ -48,10 +32,7 @@ QString X11Probe::_atomName(xcb_atom_t atom) {
 }
 
 QString X11Probe::_name(xcb_window_t window) {
-    auto reply = own(xcb_get_property_reply(
-        _connection,
-        xcb_get_property(_connection, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 1024),
-        nullptr));
+    auto reply = xcb::property(_connection, window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 1024);
     if (!reply) {
         return QString();
     }
@@ -60,17 +41,12 @@ QString X11Probe::_name(xcb_window_t window) {
 }
 
 bool X11Probe::_hasProperty(xcb_window_t window, xcb_atom_t property) {
-    auto reply = own(xcb_get_property_reply(
-        _connection, xcb_get_property(_connection, 0, window, property, XCB_ATOM_ANY, 0, 0),
-        nullptr));
+    auto reply = xcb::property(_connection, window, property, XCB_ATOM_ANY, 0);
     return reply && reply->type != XCB_ATOM_NONE;
 }
 
 QString X11Probe::_classInstance(xcb_window_t window) {
-    auto reply = own(xcb_get_property_reply(
-        _connection,
-        xcb_get_property(_connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 1024),
-        nullptr));
+    auto reply = xcb::property(_connection, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 1024);
     if (!reply) {
         return QString();
     }
@@ -138,44 +114,23 @@ xcb_window_t X11Probe::parent(xcb_window_t window) {
 }
 
 QStringList X11Probe::netWmState(xcb_window_t window) {
-    auto reply = own(xcb_get_property_reply(
-        _connection,
-        xcb_get_property(_connection, 0, window, _atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64),
-        nullptr));
     QStringList names;
-    if (!reply) {
-        return names;
-    }
-    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-    const int count = xcb_get_property_value_length(reply.get()) / int(sizeof(xcb_atom_t));
-    for (int i = 0; i < count; ++i) {
-        names.append(_atomName(atoms[i]));
+    for (xcb_atom_t atom :
+         xcb::atomList(_connection, window, xcb::atom(_connection, "_NET_WM_STATE"))) {
+        names.append(_atomName(atom));
     }
     return names;
 }
 
 xcb_window_t X11Probe::activeWindow() {
-    auto reply = own(xcb_get_property_reply(
-        _connection,
-        xcb_get_property(_connection, 0, _root, _atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
-        nullptr));
-    if (!reply || xcb_get_property_value_length(reply.get()) < int(sizeof(xcb_window_t))) {
-        return 0;
-    }
-    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+    return xcb::activeWindow(_connection);
 }
 
 void X11Probe::requestClose(xcb_window_t window) {
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = _atom("WM_PROTOCOLS");
-    event.data.data32[0] = _atom("WM_DELETE_WINDOW");
-    event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(_connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char*>(&event));
-    xcb_flush(_connection);
+    // To the window itself, as the window manager does: no client but its owner sees it.
+    xcb::sendClientMessage(_connection, window, XCB_EVENT_MASK_NO_EVENT, window,
+                           xcb::atom(_connection, "WM_PROTOCOLS"),
+                           {xcb::atom(_connection, "WM_DELETE_WINDOW"), XCB_CURRENT_TIME, 0, 0, 0});
 }
 
 bool X11Probe::showFocused(QWidget& other) {

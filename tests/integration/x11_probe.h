@@ -43,7 +43,6 @@ public:
     bool showFocused(QWidget& other);
 
 private:
-    xcb_atom_t _atom(const char* name);
     QString _atomName(xcb_atom_t atom);
     QString _name(xcb_window_t window);
     bool _hasProperty(xcb_window_t window, xcb_atom_t property);

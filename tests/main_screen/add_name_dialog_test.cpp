@@ -11,24 +11,6 @@
 
 namespace {
 
-TEST(Trimming, RemovesUnicodeWhiteSpaceAndTheByteOrderMarkAtBothEnds) {
-    // clang-format off
-    const struct {
-        const char16_t* text;
-        const char16_t* trimmed;
-    } cases[] = {
-        {u"  Ada  Lovelace \t", u"Ada  Lovelace"},
-        {u"\uFEFFAda\uFEFF", u"Ada"},
-        {u"\u00A0\u3000\u2028Ada\u2003\u205F\r\n", u"Ada"},
-        {u"\uFEFF \u00A0\t", u""},
-        {u"A\uFEFFda", u"A\uFEFFda"},  // inside, nothing is removed
-    };
-    // clang-format on
-    for (const auto& c : cases) {
-        EXPECT_EQ(trimmedWhiteSpace(QString::fromUtf16(c.text)), QString::fromUtf16(c.trimmed));
-    }
-}
-
 class AddNameDialogTest : public ::testing::Test {
 protected:
     AddNameDialogTest() {
@@ -107,19 +89,26 @@ TEST_F(AddNameDialogTest, EnterInTheCompanyFieldDoesNotSave) {
 
 TEST_F(AddNameDialogTest, TheBarrierCancelAndEscapeCloseWithoutSending) {
     // clang-format off
-    const std::function<void()> closers[] = {
-        [&] { QTest::mouseClick(dialog.data(), Qt::LeftButton, {}, QPoint(5, 5)); },
-        [&] { QTest::mouseClick(child(dialog.data(), "cancelButton"), Qt::LeftButton); },
-        [&] { QTest::keyClick(field("nameField"), Qt::Key_Escape); },
+    const struct {
+        const char* name;
+        std::function<void()> close;
+    } closers[] = {
+        {"barrier", [&] { QTest::mouseClick(dialog.data(), Qt::LeftButton, {}, QPoint(5, 5)); }},
+        {"cancel", [&] { QTest::mouseClick(child(dialog.data(), "cancelButton"), Qt::LeftButton); }},
+        {"escape", [&] { QTest::keyClick(field("nameField"), Qt::Key_Escape); }},
     };
     // clang-format on
-    for (const auto& close : closers) {
+    for (const auto& closer : closers) {
+        SCOPED_TRACE(closer.name);
         open();
         type("nameField", "Ada");
         // A click on the card itself is no click on the barrier.
         QTest::mouseClick(child(dialog.data(), "addNameCard"), Qt::LeftButton, {}, QPoint(5, 5));
-        ASSERT_TRUE(isOpen());
-        close();
+        EXPECT_TRUE(isOpen());
+        if (!isOpen()) {
+            continue;
+        }
+        closer.close();
         EXPECT_FALSE(isOpen());
     }
     EXPECT_TRUE(sent.isEmpty());

@@ -78,31 +78,38 @@ TEST_F(CallerPopupTest, ShowsOneContentViewAndTheStatsBarByState) {
         const char* name;
         PopupState state;
         const char* view;
-        bool stats;
-        bool addName;
-        bool email;
-        bool spend;
-        bool link;
+        bool stats = false;
+        bool addName = false;
+        bool email = false;
+        bool spend = false;
+        bool link = false;
         const char* title;
-        int orders;
-        int calls;
+        int orders = 0;
+        int calls = 0;
     } cases[] = {
-        {"loading without context", {call, {}, true, {}}, "loadingView", false, true, false,
-         false, false, "Unknown Caller", 0, 0},
-        {"loading with context", {call, contextWith(kFullCustomer), true, {}}, "loadingView",
-         false, false, true, true, true, "ada Lovelace", 0, 0},
-        {"error with context", {call, contextWith(kFullCustomer, 1, 1), false, QString("x")},
-         "errorView", true, false, true, true, true, "ada Lovelace", 1, 1},
-        {"error without context", {call, {}, false, QString("x")}, "errorView", false, true,
-         false, false, false, "Unknown Caller", 0, 0},
-        {"no context", {call, {}, false, {}}, "contextView", false, true, false, false, false,
-         "Unknown Caller", 0, 0},
-        {"context without customer", {call, contextWith(std::nullopt, 0, 2), false, {}},
-         "contextView", true, true, false, false, false, "Unknown", 0, 2},
-        {"customer without url, e-mail or spend", {call, contextWith(Customer("bo")), false, {}},
-         "contextView", true, false, false, false, false, "bo", 0, 0},
-        {"five orders and four calls", {call, contextWith(kFullCustomer, 5, 4), false, {}},
-         "contextView", true, false, true, true, true, "ada Lovelace", 2, 3},
+        {.name = "loading without context", .state = {call, {}, true, {}},
+         .view = "loadingView", .addName = true, .title = "Unknown Caller"},
+        {.name = "loading with context", .state = {call, contextWith(kFullCustomer), true, {}},
+         .view = "loadingView", .email = true, .spend = true, .link = true,
+         .title = "ada Lovelace"},
+        {.name = "error with context",
+         .state = {call, contextWith(kFullCustomer, 1, 1), false, QString("x")},
+         .view = "errorView", .stats = true, .email = true, .spend = true, .link = true,
+         .title = "ada Lovelace", .orders = 1, .calls = 1},
+        {.name = "error without context", .state = {call, {}, false, QString("x")},
+         .view = "errorView", .addName = true, .title = "Unknown Caller"},
+        {.name = "no context", .state = {call, {}, false, {}}, .view = "contextView",
+         .addName = true, .title = "Unknown Caller"},
+        {.name = "context without customer",
+         .state = {call, contextWith(std::nullopt, 0, 2), false, {}}, .view = "contextView",
+         .stats = true, .addName = true, .title = "Unknown", .calls = 2},
+        {.name = "customer without url, e-mail or spend",
+         .state = {call, contextWith(Customer("bo")), false, {}}, .view = "contextView",
+         .stats = true, .title = "bo"},
+        {.name = "five orders and four calls",
+         .state = {call, contextWith(kFullCustomer, 5, 4), false, {}}, .view = "contextView",
+         .stats = true, .email = true, .spend = true, .link = true, .title = "ada Lovelace",
+         .orders = 2, .calls = 3},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -173,9 +180,10 @@ TEST_F(CallerPopupTest, TagBannerColours) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.colour.value_or("none").toStdString());
         present({callFrom("1", c.tag, c.colour), {}, true, {}});
-        ASSERT_EQ(shown("tagBanner"), c.banner);
-        if (!c.banner)
+        EXPECT_EQ(shown("tagBanner"), c.banner);
+        if (!c.banner || !shown("tagBanner")) {
             continue;
+        }
         EXPECT_EQ(text("tagText"), c.tag->toUpper());
         auto* banner = child(popup, "tagBanner");
         EXPECT_GT(banner->height(), 16);  // an empty tag keeps its line box

@@ -7,6 +7,7 @@
 
 #include "tests/support/log_capture.h"
 #include "tests/support/main_screen_world.h"
+#include "tests/support/widget_lookup.h"
 
 #include <QAccessible>
 #include <QTest>
@@ -56,6 +57,11 @@ protected:
 
     template <class T = TextLabel>
     T* child(const QString& name) const {
+        return ::child<T>(card_.get(), name);
+    }
+    // The same where the card may have none: null then.
+    template <class T = TextLabel>
+    T* childIfAny(const QString& name) const {
         return card_->findChild<T*>(name);
     }
 
@@ -65,7 +71,7 @@ protected:
 
     // Where a widget of the card lies inside the card's box.
     QRect inBox(const QWidget* widget) const {
-        const auto* box = child<QWidget>(QStringLiteral("orderBox"));
+        const auto* box = childIfAny<QWidget>(QStringLiteral("orderBox"));
         if (box == nullptr) {
             box = child<QWidget>(QStringLiteral("callBox"));
         }
@@ -98,12 +104,12 @@ TEST_F(CardsTest, AnOrderListsItsFirstTwoItemsAndCountsTheRest) {
         SCOPED_TRACE(c.items);
         show(screen._buildOrderCard(order(items(c.items)), light));
         const QList<QWidget*> rows = itemRows();
-        ASSERT_EQ(rows.size(), c.rows);
-        for (int i = 0; i < c.rows; ++i) {
-            EXPECT_EQ(rows[i]->findChild<TextLabel*>(QStringLiteral("itemName"))->text(),
+        EXPECT_EQ(rows.size(), c.rows);
+        for (int i = 0; i < std::min<int>(rows.size(), c.rows); ++i) {
+            EXPECT_EQ(::child<TextLabel>(rows[i], "itemName")->text(),
                       QStringLiteral("Product %1").arg(i + 1));
         }
-        auto* more = child(QStringLiteral("moreItems"));
+        auto* more = childIfAny(QStringLiteral("moreItems"));
         EXPECT_EQ(more != nullptr ? more->text() : QString(), c.more);
 
         // The header, the items and the footer follow each other in the box's 14 px
@@ -151,7 +157,7 @@ TEST_F(CardsTest, TheFooterSpreadsDateAndTotalOrPutsTheTotalLeftWithoutADate) {
     EXPECT_EQ(icon.left(), inBox(child(QStringLiteral("orderTotal"))).right() + 1 + 6);
 
     show(screen._buildOrderCard(order(items(1), kUrl, std::nullopt), light));
-    EXPECT_EQ(child(QStringLiteral("orderDate")), nullptr);
+    EXPECT_EQ(childIfAny(QStringLiteral("orderDate")), nullptr);
     EXPECT_EQ(inBox(child(QStringLiteral("orderTotal"))).left(), 14);
 }
 
@@ -178,7 +184,7 @@ TEST_F(CardsTest, AnOrderWithoutALinkHasNoIconAndIgnoresClicks) {
     show(screen._buildOrderCard(order(items(2), std::nullopt), light));
     EXPECT_EQ(qobject_cast<TapArea*>(card_.get()), nullptr);
     EXPECT_EQ(card_->findChildren<TapArea*>().size(), 0);
-    EXPECT_EQ(child<MaterialIcon>(QStringLiteral("orderLinkIcon")), nullptr);
+    EXPECT_EQ(childIfAny<MaterialIcon>(QStringLiteral("orderLinkIcon")), nullptr);
     EXPECT_NE(card_->cursor().shape(), Qt::PointingHandCursor);
 
     QTest::mouseClick(card_.get(), Qt::LeftButton);
@@ -221,7 +227,7 @@ TEST_F(CardsTest, CardBoxesUseTheThemesSurfaceAndBorder) {
             const QImage image = grabCard();
             auto* box = card->findChild<QWidget*>(QStringLiteral("orderBox"));
             if (box == nullptr) {
-                box = card->findChild<QWidget*>(QStringLiteral("callBox"));
+                box = ::child(card, "callBox");
             }
             const int middle = box->height() / 2;
             EXPECT_EQ(image.pixelColor(0, middle), theme->border());

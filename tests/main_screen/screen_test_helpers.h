@@ -4,6 +4,7 @@
 #include "app/models/caller_context.h"
 #include "app/models/incoming_call.h"
 #include "app/theme/app_theme.h"
+#include "tests/support/widget_lookup.h"
 
 #include <QImage>
 #include <QWidget>
@@ -38,13 +39,6 @@ inline const Customer kFullCustomer("ada Lovelace", "ada@example.com", "https://
 
 inline AppTheme lightTheme() {
     return AppTheme(false, QColor::fromRgba(0xFF00D9FF));
-}
-
-template <class Widget = QWidget>
-Widget* child(const QObject* root, const char* name) {
-    auto* found = root->findChild<Widget*>(QString::fromLatin1(name));
-    EXPECT_NE(found, nullptr) << "no child named " << name;
-    return found;
 }
 
 // The colour a person sees at `point` of `widget`, drawn in its window.

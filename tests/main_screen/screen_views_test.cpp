@@ -1,6 +1,7 @@
 #include "app/main_screen/screen_views.h"
 
 #include "app/theme/app_theme.h"
+#include "tests/main_screen/screen_test_helpers.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/qt_printers.h"
 
@@ -41,30 +42,6 @@ TEST(TagColour, FollowsTheHashAndDigitRules) {
 
 // ---- The popup's views ------------------------------------------------------------------------
 
-const DateTime kWhen = DateTime::fromMicrosSinceEpoch(1'700'000'000'000'000, true);
-
-IncomingCall callFrom(const QString& number, std::optional<QString> tagName = std::nullopt,
-                      std::optional<QString> tagColor = std::nullopt) {
-    return IncomingCall(number, kWhen, std::nullopt, std::nullopt, std::move(tagName),
-                        std::move(tagColor));
-}
-
-CallerContext contextWith(std::optional<Customer> customer, int orders = 0, int calls = 0,
-                          CallStats stats = CallStats(3, std::nullopt, "Mia", 0.5)) {
-    QList<Order> orderList;
-    for (int i = 0; i < orders; ++i) {
-        orderList.append(Order(QString::number(1000 + i), 10.0, "complete", kWhen, {}, {}));
-    }
-    QList<CallSummary> callList;
-    for (int i = 0; i < calls; ++i) {
-        callList.append(CallSummary(i, kWhen, QString("call %1").arg(i), {}, 0.0, {}));
-    }
-    return CallerContext("0298765432", std::move(customer), orderList, callList, stats);
-}
-
-const Customer kFullCustomer("ada Lovelace", "ada@example.com", "https://shop.example/c/7", 1250.0,
-                             12);
-
 TEST(PopupView, ShowsWhatTheStateHolds) {
     using Content = PopupView::Content;
     const auto call = callFrom("0298765432");
@@ -75,37 +52,47 @@ TEST(PopupView, ShowsWhatTheStateHolds) {
         Content content;
         const char* initial;
         const char* title;
-        bool addName;
-        bool stats;
-        bool link;
-        bool email;
-        bool spend;
-        int orders;
-        int calls;
+        bool addName = false;
+        bool stats = false;
+        bool link = false;
+        bool email = false;
+        bool spend = false;
+        int orders = 0;
+        int calls = 0;
     } cases[] = {
-        {"loading without context", {call, {}, true, {}}, Content::loading, "U",
-         "Unknown Caller", true, false, false, false, false, 0, 0},
-        {"loading with context hides the stats", {call, contextWith(kFullCustomer), true, {}},
-         Content::loading, "A", "ada Lovelace", false, false, true, true, true, 0, 0},
-        {"error with context keeps its stats",
-         {call, contextWith(std::nullopt), false, QString("boom")}, Content::error, "U",
-         "Unknown", true, true, false, false, false, 0, 0},
-        {"error without context", {call, {}, false, QString("boom")}, Content::error, "U",
-         "Unknown Caller", true, false, false, false, false, 0, 0},
-        {"no context", {call, {}, false, {}}, Content::context, "U", "Unknown Caller", true,
-         false, false, false, false, 0, 0},
-        {"context without customer", {call, contextWith(std::nullopt), false, {}},
-         Content::context, "U", "Unknown", true, true, false, false, false, 0, 0},
-        {"customer with url, e-mail and spend", {call, contextWith(kFullCustomer), false, {}},
-         Content::context, "A", "ada Lovelace", false, true, true, true, true, 0, 0},
-        {"customer with name only", {call, contextWith(Customer("Bo")), false, {}},
-         Content::context, "B", "Bo", false, true, false, false, false, 0, 0},
-        {"customer with an empty name", {call, contextWith(Customer("")), false, {}},
-         Content::context, "U", "Unknown", false, true, false, false, false, 0, 0},
-        {"five orders and four calls", {call, contextWith(kFullCustomer, 5, 4), false, {}},
-         Content::context, "A", "ada Lovelace", false, true, true, true, true, 2, 3},
-        {"no call offers no name", {{}, {}, false, {}}, Content::context, "U", "Unknown Caller",
-         false, false, false, false, false, 0, 0},
+        {.name = "loading without context", .state = {call, {}, true, {}},
+         .content = Content::loading, .initial = "U", .title = "Unknown Caller",
+         .addName = true},
+        {.name = "loading with context hides the stats",
+         .state = {call, contextWith(kFullCustomer), true, {}}, .content = Content::loading,
+         .initial = "A", .title = "ada Lovelace", .link = true, .email = true, .spend = true},
+        {.name = "error with context keeps its stats",
+         .state = {call, contextWith(std::nullopt), false, QString("boom")},
+         .content = Content::error, .initial = "U", .title = "Unknown", .addName = true,
+         .stats = true},
+        {.name = "error without context", .state = {call, {}, false, QString("boom")},
+         .content = Content::error, .initial = "U", .title = "Unknown Caller",
+         .addName = true},
+        {.name = "no context", .state = {call, {}, false, {}}, .content = Content::context,
+         .initial = "U", .title = "Unknown Caller", .addName = true},
+        {.name = "context without customer", .state = {call, contextWith(std::nullopt), false, {}},
+         .content = Content::context, .initial = "U", .title = "Unknown", .addName = true,
+         .stats = true},
+        {.name = "customer with url, e-mail and spend",
+         .state = {call, contextWith(kFullCustomer), false, {}}, .content = Content::context,
+         .initial = "A", .title = "ada Lovelace", .stats = true, .link = true, .email = true,
+         .spend = true},
+        {.name = "customer with name only", .state = {call, contextWith(Customer("Bo")), false, {}},
+         .content = Content::context, .initial = "B", .title = "Bo", .stats = true},
+        {.name = "customer with an empty name",
+         .state = {call, contextWith(Customer("")), false, {}}, .content = Content::context,
+         .initial = "U", .title = "Unknown", .stats = true},
+        {.name = "five orders and four calls",
+         .state = {call, contextWith(kFullCustomer, 5, 4), false, {}},
+         .content = Content::context, .initial = "A", .title = "ada Lovelace", .stats = true,
+         .link = true, .email = true, .spend = true, .orders = 2, .calls = 3},
+        {.name = "no call offers no name", .state = {{}, {}, false, {}},
+         .content = Content::context, .initial = "U", .title = "Unknown Caller"},
     };
     // clang-format on
     for (const auto& c : cases) {

@@ -106,15 +106,18 @@ TEST(CallEventDecoder, CallEventsAreFilteredAndTurnedIntoRecords) {
             EXPECT_FALSE(outcome.call.has_value());
             continue;
         }
-        ASSERT_EQ(outcome.kind, CallEventOutcome::Kind::incomingCall);
-        ASSERT_TRUE(outcome.call.has_value());
+        EXPECT_EQ(outcome.kind, CallEventOutcome::Kind::incomingCall);
+        EXPECT_TRUE(outcome.call.has_value());
+        if (!outcome.call) {
+            continue;
+        }
         const IncomingCall& call = *outcome.call;
         EXPECT_EQ(call.phoneNumber(), QString::fromUtf8(c.number));
         EXPECT_EQ(call.callerName(),
                   c.callerName ? std::optional(QString::fromUtf8(*c.callerName)) : std::nullopt);
         if (c.preview) {
-            ASSERT_TRUE(call.customerData().has_value());
-            EXPECT_EQ(call.customerData()->dump(), Json::parse(*c.preview).dump());
+            EXPECT_TRUE(call.customerData().has_value());
+            EXPECT_EQ(call.customerData().value_or(Json()).dump(), Json::parse(*c.preview).dump());
         } else {
             EXPECT_FALSE(call.customerData().has_value());
         }
@@ -214,9 +217,10 @@ TEST(CallEventDecoder, UnreadableDeepLargeAndNulBearingMessagesAreRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const CallEventOutcome outcome = decode(c.message);
-        ASSERT_TRUE(isRefused(outcome)) << outcome.logLines.join('\n').toStdString().substr(0, 300);
-        EXPECT_TRUE(outcome.logLines.last().contains(QString::fromUtf8(c.errorPart)))
-            << outcome.logLines.last().toStdString().substr(0, 300);
+        EXPECT_TRUE(isRefused(outcome)) << outcome.logLines.join('\n').toStdString().substr(0, 300);
+        const QString lastLine = outcome.logLines.value(outcome.logLines.size() - 1);
+        EXPECT_TRUE(lastLine.contains(QString::fromUtf8(c.errorPart)))
+            << lastLine.toStdString().substr(0, 300);
     }
 
     // Brackets inside texts do not count, and 64 levels in all are read.

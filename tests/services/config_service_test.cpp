@@ -1,18 +1,16 @@
 #include "app/services/config_service.h"
 
 #include "tests/support/fake_standard_directories.h"
+#include "tests/support/file_helpers.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/unprivileged_child.h"
+#include "tests/support/unreadable_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include "tests/support/file_helpers.h"
-
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 #include <stdexcept>
 #include <string>
@@ -132,7 +130,7 @@ TEST_F(ConfigServiceTest, AnErrorLineNeverQuotesTheFile) {
         log.clear();
         putConfigFile(file);
         EXPECT_EQ(store.load(), AppConfig());
-        ASSERT_TRUE(
+        EXPECT_TRUE(
             log.lines().last().startsWith(QStringLiteral("[Config] Error loading config: ")));
         for (const QString& line : log.lines()) {
             EXPECT_FALSE(line.contains(QString::fromLatin1(secret))) << line.toStdString();
@@ -166,20 +164,12 @@ TEST_F(ConfigServiceTest, ASymbolicLinkToAnUnreadableFileKeepsPointingAtTheSaved
 // A configuration file the user may not read, as itself or as the target of a symbolic
 // link: there is nothing to keep aside, so the save replaces it without a copy instead of
 // failing for good.
-class UnreadableConfigFile : public ConfigServiceTest,
-                             public ::testing::WithParamInterface<bool> {};
+class UnreadableConfigFile : public ConfigServiceTest, public UnreadableFileCases {};
 
 TEST_P(UnreadableConfigFile, IsReplacedWithoutACopyAndTheNextStartReadsTheSavedSettings) {
-    const bool throughLink = GetParam();
-    const QString target =
-        throughLink ? directories.root() + QStringLiteral("/dotfiles/config.json") : configPath();
-    putFile(target, R"({"api_key": "old"})");
-    ASSERT_TRUE(QDir().mkpath(directories.supportPath));
-    if (throughLink) {
-        ASSERT_TRUE(QFile::link(target, configPath()));
-    }
-    handToUnprivilegedUser(directories.root());
-    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0), 0);
+    const QString target = unreadableTarget(directories.root(), configPath());
+    ASSERT_NO_FATAL_FAILURE(
+        putUnreadableFile(directories.root(), configPath(), R"({"api_key": "old"})"));
 
     const UnprivilegedRun run = runUnprivileged(target, [this] {
         LogCapture childLog;
@@ -211,16 +201,14 @@ TEST_P(UnreadableConfigFile, IsReplacedWithoutACopyAndTheNextStartReadsTheSavedS
                   QStringLiteral("[Config] Config file found!"),
                   QStringLiteral("next start reads the saved settings: yes"),
               }));
-    EXPECT_EQ(QFileInfo(path).isSymLink(), throughLink);
+    EXPECT_EQ(QFileInfo(path).isSymLink(), throughLink());
     EXPECT_EQ(contentOf(target), savedConfig.toJsonString().toUtf8());
     EXPECT_EQ(modeOf(target), 0600u);
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".bad")));
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainFileAndLink, UnreadableConfigFile, ::testing::Bool(),
-                         [](const auto& info) {
-                             return std::string(info.param ? "ThroughASymbolicLink" : "PlainFile");
-                         });
+                         unreadableFileCaseName);
 
 TEST_F(ConfigServiceTest, TemporariesOfAnInterruptedSaveAreRemovedAtStart) {
     putConfigFile(savedConfig.toJsonString().toUtf8());

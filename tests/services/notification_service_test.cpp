@@ -53,8 +53,9 @@ TEST_F(NotificationServiceTest, TitleIsTheDisplayNameElseTheCallerNameElseIncomi
         {QStringLiteral("Acme Ltd"), QStringLiteral("Ann"), QStringLiteral("Acme Ltd")},
     };
     for (const auto& c : cases) {
-        ASSERT_EQ(show(callFrom(QStringLiteral("555"), c.callerName), c.displayName), std::nullopt);
-        EXPECT_EQ(desktop.shown.last().title, c.title);
+        SCOPED_TRACE(c.title.toStdString());
+        EXPECT_EQ(show(callFrom(QStringLiteral("555"), c.callerName), c.displayName), std::nullopt);
+        EXPECT_EQ(desktop.shown.isEmpty() ? QString() : desktop.shown.last().title, c.title);
         EXPECT_TRUE(log.contains(QStringLiteral("[Notification] Creating notification: title=\"") +
                                  c.title + QStringLiteral("\", body=\"555\"")));
     }

@@ -89,7 +89,7 @@ TEST_F(TrayManagerTest, TheMenuHasItsEightItemsInOrderAndEachCallsItsCallback) {
 
     for (const char* label :
          {"Show Window", "Reconnect", "Settings...", "Test: Simulate Call", "Quit"}) {
-        ASSERT_TRUE(tray.choose(label));
+        EXPECT_TRUE(tray.choose(label)) << label;
     }
     EXPECT_EQ(calls,
               QStringList({"toggle", "reconnect", "settings", "simulate 0412345678", "quit"}));
@@ -102,7 +102,7 @@ TEST_F(TrayManagerTest, CallbacksSetAfterTheMenuAreTheOnesCalledAndUnsetOnesDoNo
     initialize();
     for (const char* label :
          {"Show Window", "Reconnect", "Settings...", "Test: Simulate Call", "Quit"}) {
-        ASSERT_TRUE(tray.choose(label));
+        EXPECT_TRUE(tray.choose(label)) << label;
     }
     tray.sendEvent("click");
     EXPECT_TRUE(calls.isEmpty());
@@ -136,7 +136,7 @@ TEST_F(TrayManagerTest, TheTooltipFollowsTheStatus) {
         {ConnectionStatus::disconnected, "Tesmarin Brevlok - Disconnected"},
     };
     for (const auto& [status, text] : cases) {
-        ASSERT_EQ(runTask(manager.updateStatus(status)), std::nullopt);
+        EXPECT_EQ(runTask(manager.updateStatus(status)), std::nullopt) << text.toStdString();
         EXPECT_EQ(tray.toolTip, text);
     }
     EXPECT_EQ(tray.toolTips.size(), 6) << "set at every update, also when unchanged";
@@ -160,8 +160,8 @@ TEST_F(TrayManagerTest, AnIconThatCannotBeExtractedLeavesATrayWithAnEmptyIconPat
         directories.failWith.reset();
         c.breakIt();
         log.clear();
-        ASSERT_EQ(runTask(broken.initialize()), std::nullopt);
-        EXPECT_EQ(log.lines().first(), "[TrayManager] Failed to extract icon: " + c.error)
+        EXPECT_EQ(runTask(broken.initialize()), std::nullopt) << c.name;
+        EXPECT_EQ(log.lines().value(0), "[TrayManager] Failed to extract icon: " + c.error)
             << c.name;
         EXPECT_TRUE(fresh.isSetUp) << c.name;
         EXPECT_EQ(fresh.iconPath, QString()) << c.name;

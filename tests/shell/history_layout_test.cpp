@@ -2,6 +2,7 @@
 // list whatever page or view was shown while they were made.
 #include "app/widgets/settings_screen.h"
 #include "tests/shell/root_fixture.h"
+#include "tests/support/widget_lookup.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -54,7 +55,7 @@ protected:
             const std::string name = row->accessibleName().toStdString();
             EXPECT_EQ(QRect(row->mapTo(viewport, QPoint(0, 0)), row->size()).left(), 0) << name;
             EXPECT_EQ(row->width(), viewport->width()) << name;
-            const auto* time = row->findChild<QWidget*>("historyTime");
+            const auto* time = child(row, "historyTime");
             EXPECT_EQ(time->mapTo(row, QPoint(time->width(), 0)).x(), row->width() - 16) << name;
         }
     }
@@ -81,7 +82,7 @@ TEST_P(HistoryLayout, RowsSpanTheListAfterACallThatCameWhileTheSettingsShowed) {
     auto* settings = qobject_cast<SettingsScreen*>(root->currentPage());
     ASSERT_NE(settings, nullptr);
     call("0400000000");
-    QTest::mouseClick(settings->findChild<QAbstractButton*>("cancelButton"), Qt::LeftButton);
+    QTest::mouseClick(child<QAbstractButton>(settings, "cancelButton"), Qt::LeftButton);
     settle();
     dismiss();
     expectRowsSpanTheList(4);

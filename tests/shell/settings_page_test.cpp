@@ -6,6 +6,7 @@
 #include "app/widgets/text_label.h"
 #include "tests/shell/root_fixture.h"
 #include "tests/support/loopback_ws_server.h"
+#include "tests/support/widget_lookup.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -34,8 +35,7 @@ protected:
     }
 
     static void press(SettingsScreen* screen, const char* button) {
-        QTest::mouseClick(screen->findChild<QAbstractButton*>(QString::fromLatin1(button)),
-                          Qt::LeftButton);
+        QTest::mouseClick(child<QAbstractButton>(screen, button), Qt::LeftButton);
     }
 };
 
@@ -52,7 +52,7 @@ TEST_F(SettingsPage, AQuickSetupCodeSavedFromTheTrayConnectsWithoutARestart) {
     const QByteArray code = QByteArray(R"({"url": "http://127.0.0.1:)") +
                             QByteArray::number(newServer.port()) +
                             R"(/crm", "key": "key-2", "ext": "202"})";
-    screen->findChild<QLineEdit*>("configCodeField")->setText(code.toBase64());
+    child<QLineEdit>(screen, "configCodeField")->setText(code.toBase64());
     press(screen, "applyButton");
     press(screen, "saveButton");
 
@@ -79,13 +79,13 @@ TEST_F(SettingsPage, AFailedSaveShowsWhyAndKeepsTheScreenWithItsEdits) {
     ASSERT_TRUE(QDir().mkpath(directories.supportPath + "/config.json"));
     SettingsScreen* screen = openSettings();
     ASSERT_NE(screen, nullptr);
-    auto* extension = screen->findChild<QLineEdit*>("extensionField");
+    auto* extension = child<QLineEdit>(screen, "extensionField");
     extension->setText(QStringLiteral("202"));
     press(screen, "saveButton");
 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(root->currentPage(), screen);
-    auto* error = screen->findChild<TextLabel*>("saveError");
+    auto* error = child<TextLabel>(screen, "saveError");
     EXPECT_TRUE(error->isVisibleTo(screen));
     EXPECT_TRUE(error->text().startsWith(QStringLiteral("Settings could not be saved: ")))
         << error->text().toStdString();

@@ -64,27 +64,32 @@ protected:
 
 TEST_F(WindowControllerTest, PlacesTheWindowAtTheRightEdgeOfTheScreen) {
     struct Case {
+        const char* name;
         std::optional<QSizeF> screen;
         QSizeF window;
         QStringList lines;
         QPointF position;
     };
     const Case cases[] = {
-        {QSizeF(1440, 900),
+        {"a smaller screen",
+         QSizeF(1440, 900),
          {380, 640},
          {"[Window] Screen size: 1440.0 x 900.0", "[Window] Setting position to: (1040.0, 60.0)"},
          {1040, 60}},
-        {std::nullopt,
+        {"no screen",
+         std::nullopt,
          {380, 640},
          {"[Window] Failed to get screen size, using defaults: no screen",
           "[Window] Setting position to: (1520.0, 60.0)"},
          {1520, 60}},
-        {QSizeF(1920, 1080),
+        {"a window of a fractional width",
+         QSizeF(1920, 1080),
          {380.5, 640},
          {"[Window] Screen size: 1920.0 x 1080.0", "[Window] Setting position to: (1519.5, 60.0)"},
          {1519.5, 60}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         FakeWindowControl fresh;
         fresh.size = c.window;
         WindowController placed(fresh, clock, [&c] {
@@ -94,7 +99,7 @@ TEST_F(WindowControllerTest, PlacesTheWindowAtTheRightEdgeOfTheScreen) {
             return *c.screen;
         });
         log.clear();
-        ASSERT_EQ(run(placed.positionWindowRight()), std::nullopt);
+        EXPECT_EQ(run(placed.positionWindowRight()), std::nullopt);
         EXPECT_EQ(log.lines(), c.lines);
         EXPECT_EQ(fresh.position, c.position);
         EXPECT_EQ(placed.windowPosition(), c.position);
@@ -116,14 +121,21 @@ TEST_F(WindowControllerTest, SlidesInFromBeyondTheEdgeInFifteenStepsOfThirteenMi
         bool alwaysOnTop;
     };
     const Case cases[] = {
-        {true, {"show", "setAlwaysOnTop(false)", "focus"}, true, false},
-        {false, {"setAlwaysOnTop(true)", "show", "blur"}, false, true},
+        {.focus = true,
+         .bringUp = {"show", "setAlwaysOnTop(false)", "focus"},
+         .focused = true,
+         .alwaysOnTop = false},
+        {.focus = false,
+         .bringUp = {"setAlwaysOnTop(true)", "show", "blur"},
+         .focused = false,
+         .alwaysOnTop = true},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.focus ? "with focus" : "without focus");
         FakeWindowControl fresh;
         fresh.focused = false;
         WindowController sliding(fresh, clock, [] { return QSizeF(1440, 900); });
-        ASSERT_EQ(run(sliding.positionWindowRight()), std::nullopt);
+        EXPECT_EQ(run(sliding.positionWindowRight()), std::nullopt);
         fresh.calls.clear();
         log.clear();
 
@@ -132,15 +144,18 @@ TEST_F(WindowControllerTest, SlidesInFromBeyondTheEdgeInFifteenStepsOfThirteenMi
         clock.advance(194ms);
         EXPECT_FALSE(outcome->done) << "15 pauses of 13 ms";
         clock.advance(1ms);
-        ASSERT_TRUE(outcome->done);
+        EXPECT_TRUE(outcome->done);
+        if (!outcome->done) {
+            continue;
+        }
         EXPECT_EQ(*outcome->value, std::nullopt);
 
         QStringList expected = {"isVisible", "getSize", "setPosition(1450.0, 60.0)"};
         expected += c.bringUp;
         EXPECT_EQ(fresh.calls.mid(0, expected.size()), expected) << "focus " << c.focus;
         const QStringList steps = fresh.calls.mid(expected.size());
-        ASSERT_EQ(steps.size(), 15);
-        EXPECT_EQ(steps.last(), QStringLiteral("setPosition(1040.0, 60.0)"));
+        EXPECT_EQ(steps.size(), 15);
+        EXPECT_EQ(steps.value(steps.size() - 1), QStringLiteral("setPosition(1040.0, 60.0)"));
         EXPECT_EQ(fresh.position, QPointF(1040, 60));
         EXPECT_TRUE(fresh.visible);
         EXPECT_EQ(fresh.focused, c.focused);
@@ -232,10 +247,12 @@ TEST_F(WindowControllerTest, DuringASlideEveryOtherSlideAndToggleIsIgnored) {
 
 TEST_F(WindowControllerTest, ASlideInOfAShownWindowOnlyFocuses) {
     for (const bool focus : {false, true}) {
+        SCOPED_TRACE(focus ? "with focus" : "without focus");
         startShown(false);
         window.focused = false;
-        ASSERT_EQ(run(controller.slideWindowIn(focus)), std::nullopt);
-        EXPECT_EQ(log.lines().last(), QStringLiteral("[Window] Already visible, just focusing"));
+        EXPECT_EQ(run(controller.slideWindowIn(focus)), std::nullopt);
+        EXPECT_EQ(log.lines().value(log.lines().size() - 1),
+                  QStringLiteral("[Window] Already visible, just focusing"));
         EXPECT_EQ(window.calls,
                   focus ? QStringList({"isVisible", "focus"}) : QStringList({"isVisible"}));
         EXPECT_EQ(window.focused, focus);

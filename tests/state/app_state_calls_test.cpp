@@ -84,14 +84,14 @@ TEST_F(AppStateCalls, AlertModesAnnounceInTheirOrder) {
         http.clearRequests();
 
         sendCall("0298765432", Json{{"caller_name", "Ann Caller"}});
-        ASSERT_TRUE(waitUntil([&] { return state->callHistory().size() == 1; }));
+        EXPECT_TRUE(waitUntil([&] { return state->callHistory().size() == 1; }));
         EXPECT_EQ(events, c.events);
         EXPECT_EQ(notifications.shown.size(), c.notificationsShown);
         if (!c.events.isEmpty()) {
             EXPECT_EQ(notificationsAtShow, c.notificationsShown);  // notification first
             EXPECT_EQ(requestsAtShow, 0);                          // before the lookup
         }
-        if (c.clickLine) {
+        if (c.clickLine && !notifications.shown.isEmpty()) {
             EXPECT_EQ(notifications.shown[0].title, "Ann Caller");
             notifications.click(0);
             notifications.clickAction(0, 0);
@@ -153,14 +153,14 @@ TEST_F(AppStateCalls, ANotificationThatCannotBeShownGivesWayToTheWindow) {
         sendCall("0298765432");
         if (c.fault == Fault::unanswered) {
             // The window waits for the notification's limit, not a moment longer.
-            ASSERT_TRUE(waitUntil([&] { return notifications.showRequests == 1; }));
+            EXPECT_TRUE(waitUntil([&] { return notifications.showRequests == 1; }));
             QTest::qWait(20);
             EXPECT_TRUE(events.isEmpty());
             clock.advance(1999ms);
             EXPECT_TRUE(events.isEmpty());
             clock.advance(1ms);
         }
-        ASSERT_TRUE(waitUntil([&] { return state->callHistory().size() == 1; }));
+        EXPECT_TRUE(waitUntil([&] { return state->callHistory().size() == 1; }));
         EXPECT_TRUE(log.contains(c.failureLine)) << log.lines().join('\n').toStdString();
         EXPECT_EQ(events, QStringList{"showWindow"});
         EXPECT_EQ(requestsAtShow, 0);  // the window comes before the lookup, as in "window"
@@ -419,10 +419,11 @@ TEST_F(AppStateCalls, QuickAddRefreshesOnlyTheUnprotectedPopupCaller) {
         http.respond(quickAdd, 200, "OK", c.reply);
         http.clearRequests();
         auto outcome = follow(state->quickAddName(c.number, "Ann", "Acme"));
-        ASSERT_TRUE(outcome->wait());
-        ASSERT_TRUE(outcome->value.has_value());
-        ASSERT_TRUE(outcome->value->has_value());
-        EXPECT_EQ(**outcome->value, Json::parse(c.reply.toStdString()));
+        EXPECT_TRUE(outcome->wait());
+        EXPECT_TRUE(outcome->value.has_value());
+        const std::optional<Json> reply = outcome->value.value_or(std::nullopt);
+        EXPECT_TRUE(reply.has_value());
+        EXPECT_EQ(reply.value_or(Json()), Json::parse(c.reply.toStdString()));
         EXPECT_EQ(http.requestCount(), c.refreshes ? 2 : 1);
     }
 

@@ -131,8 +131,12 @@ TEST_F(AppStateLifecycle, GetThemeFollowsTheSettingOrTheDesktop) {
         bool desktopDark;
         bool expectDark;
     } cases[] = {
-        {"light", true, false},   {"dark", false, true},  {"system", true, true},
-        {"system", false, false}, {"Dark", false, false}, {"Dark", true, true},
+        {.theme = "light", .desktopDark = true, .expectDark = false},
+        {.theme = "dark", .desktopDark = false, .expectDark = true},
+        {.theme = "system", .desktopDark = true, .expectDark = true},
+        {.theme = "system", .desktopDark = false, .expectDark = false},
+        {.theme = "Dark", .desktopDark = false, .expectDark = false},
+        {.theme = "Dark", .desktopDark = true, .expectDark = true},
     };
     for (const auto& c : cases) {
         Json config = Json::object();

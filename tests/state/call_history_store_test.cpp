@@ -4,6 +4,7 @@
 #include "tests/support/file_helpers.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/unprivileged_child.h"
+#include "tests/support/unreadable_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -135,21 +136,13 @@ TEST_F(CallHistoryStoreTest, AnUnusableFileGivesAnEmptyHistoryAndIsKeptAside) {
 // A history file the user may not read, as itself or as the target of a symbolic link:
 // there is nothing to keep aside, so the next save replaces it without a copy instead of
 // failing at every call.
-class UnreadableHistoryFile : public CallHistoryStoreTest,
-                              public ::testing::WithParamInterface<bool> {};
+class UnreadableHistoryFile : public CallHistoryStoreTest, public UnreadableFileCases {};
 
 TEST_P(UnreadableHistoryFile, IsReplacedWithoutACopyAndTheNextStartReadsTheSavedCalls) {
-    const bool throughLink = GetParam();
-    const QString target = throughLink
-                               ? directories.root() + QStringLiteral("/dotfiles/call_history.json")
-                               : filePath();
-    putFile(target, R"([{"phone_number":"0111","timestamp":"2024-01-01T00:00:00"}])");
-    ASSERT_TRUE(QDir().mkpath(directories.supportPath));
-    if (throughLink) {
-        ASSERT_TRUE(QFile::link(target, filePath()));
-    }
-    handToUnprivilegedUser(directories.root());
-    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0), 0);
+    const QString target = unreadableTarget(directories.root(), filePath());
+    ASSERT_NO_FATAL_FAILURE(
+        putUnreadableFile(directories.root(), filePath(),
+                          R"([{"phone_number":"0111","timestamp":"2024-01-01T00:00:00"}])"));
 
     const UnprivilegedRun run = runUnprivileged(target, [this] {
         LogCapture childLog;
@@ -181,16 +174,14 @@ TEST_P(UnreadableHistoryFile, IsReplacedWithoutACopyAndTheNextStartReadsTheSaved
                       QStringLiteral(" is replaced without a copy: Permission denied"),
                   QStringLiteral("next start reads: 0123"),
               }));
-    EXPECT_EQ(QFileInfo(path).isSymLink(), throughLink);
+    EXPECT_EQ(QFileInfo(path).isSymLink(), throughLink());
     EXPECT_EQ(readFile().size(), 1u);
     EXPECT_EQ(modeOf(target), 0600u);
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".bad")));
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainFileAndLink, UnreadableHistoryFile, ::testing::Bool(),
-                         [](const auto& info) {
-                             return std::string(info.param ? "ThroughASymbolicLink" : "PlainFile");
-                         });
+                         unreadableFileCaseName);
 
 TEST_F(CallHistoryStoreTest, AFailedSaveIsLoggedAndTheListKeepsGrowing) {
     directories.failWith = QStringLiteral("no home");

@@ -54,8 +54,10 @@ TEST(MaterialIconTest, EveryIconOfTheScreensIsAGlyphOfTheShippedFont) {
     for (const char32_t icon : icons) {
         SCOPED_TRACE(QString::number(icon, 16).toStdString());
         const auto glyph = materialFontCodePoint(icon);
-        ASSERT_TRUE(glyph.has_value()) << materialIconName(icon).toStdString();
-        EXPECT_TRUE(font.supportsCharacter(*glyph)) << materialIconName(icon).toStdString();
+        EXPECT_TRUE(glyph.has_value()) << materialIconName(icon).toStdString();
+        if (glyph) {
+            EXPECT_TRUE(font.supportsCharacter(*glyph)) << materialIconName(icon).toStdString();
+        }
     }
 }
 

@@ -68,11 +68,14 @@ TEST(SentimentIndicatorTest, DrawsTheClassColourAndNamesTheClass) {
 
         SentimentIndicator labelled(sentiment, false, true);
         const auto* icon = labelled.findChild<MaterialIcon*>();
-        ASSERT_NE(icon, nullptr);
+        const auto* word = labelled.findChild<TextLabel*>(QStringLiteral("sentimentWord"));
+        EXPECT_NE(icon, nullptr);
+        EXPECT_NE(word, nullptr);
+        if (icon == nullptr || word == nullptr) {
+            continue;
+        }
         EXPECT_EQ(icon->color(), look.color);
         EXPECT_EQ(icon->codePoint(), look.icon);
-        const auto* word = labelled.findChild<TextLabel*>(QStringLiteral("sentimentWord"));
-        ASSERT_NE(word, nullptr);
         EXPECT_EQ(word->text(), look.word);
         EXPECT_EQ(word->textColor(), look.color);
         EXPECT_EQ(word->font().pixelSize(), 12);

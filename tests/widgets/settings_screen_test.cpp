@@ -5,6 +5,7 @@
 #include "app/widgets/toggle_switch.h"
 #include "tests/support/fake_platform_appearance.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/widget_lookup.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -49,9 +50,7 @@ protected:
 
     template <typename T>
     T* child(const char* name) {
-        T* widget = screen->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
+        return ::child<T>(screen.get(), name);
     }
     QLineEdit* field(const char* name) { return child<QLineEdit>(name); }
     QComboBox* dropdown(const char* name) { return child<QComboBox>(name); }
