@@ -261,6 +261,8 @@ TEST_F(ShellProgramOnScreen, HistoryRowsSpanTheWindowAfterACallThatCameWhileTheS
     ASSERT_TRUE(_program.waitForLine("[WS] Status changed: ConnectionStatus.connected"));
     call("0612345678");
     ASSERT_TRUE(waitUntilViewable(true));
+    // A click during the slide would land where the button was a frame before.
+    ASSERT_TRUE(_program.waitForLineStartingWith("[Window] slideWindowIn complete"));
     call("0698765432");
     click("Dismiss");
     expectHistoryRowsSpanTheWindow(2);
