@@ -166,6 +166,10 @@ void AppState::dispose() {
     _alive.release();
 }
 
+void AppState::waitUntilHistorySaved() {
+    _history->waitUntilSaved();
+}
+
 void AppState::_handleStatusChanged(ConnectionStatus status) {
     _connectionStatus = status;
     _notifyListeners();

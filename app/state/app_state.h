@@ -63,7 +63,11 @@ public:
     // Reconnects the call-event client, or creates the clients when there is none yet.
     void reconnect();
     // Releases timers and clients and drops the listeners; the state is not used after.
+    // Waits for nothing: the history's last save is finished by the destructor.
     void dispose();
+    // Waits until the history file holds the last call, for Quit, which ends the process
+    // without destroying anything. Waits for the disk.
+    void waitUntilHistorySaved();
 
     AppTheme getTheme() const;
     bool isConnected() const { return _connectionStatus == ConnectionStatus::connected; }
