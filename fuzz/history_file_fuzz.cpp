@@ -66,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const IncomingCall call(kNewNumber, DateTime::now(clock));
     store.add(call, std::nullopt);
+    store.waitUntilSaved();
     fuzz::check(!log.anyStartsWith(kSaveError), "a history that was read cannot be saved",
                 entriesText(expected));
     expected.removeIf([](const CallHistoryEntry& e) { return e.phoneNumber() == kNewNumber; });

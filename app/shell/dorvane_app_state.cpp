@@ -202,12 +202,18 @@ QCoro::Task<> DorvaneAppState::_openSettings() {
 
 QCoro::Task<> DorvaneAppState::_cleanup() {
     const auto exitProcess = _platform.exitProcess;
+    const std::weak_ptr<int> alive = _alive;
     try {
         co_await _platform.hotkeys.unregister(_hotKey);
     } catch (const std::exception& error) {
         // Quit must quit: the grab ends with the process anyway.
         logLine(QStringLiteral("[App] Failed to unregister the hotkey: ") +
                 QString::fromUtf8(error.what()));
+    }
+    // The process ends without destroying the state, whose destructor would have written
+    // the history's last call (as it has if the root went meanwhile).
+    if (!alive.expired()) {
+        _appState->waitUntilHistorySaved();
     }
     exitProcess(0);
 }

@@ -5,6 +5,11 @@
 #include "app/core/json_read.h"
 #include "app/core/log.h"
 #include "app/core/url_for_log.h"
+#include "app/services/config_service.h"
+#include "app/services/context_api_service.h"
+#include "app/services/notification_service.h"
+#include "app/services/threecx_service.h"
+#include "app/state/call_history_store.h"
 #include "app/state/customer_preview.h"
 #include "engine/platform_appearance.h"
 
@@ -15,9 +20,6 @@ namespace {
 
 const QString kApiNotConfigured =
     QStringLiteral("API service not configured. Check your config.json.");
-
-// Slots of five seconds: the same number twice within one slot is one call.
-constexpr qint64 kDuplicateSlotMillis = 5000;
 
 // The last nine digits of a number (all of them when there are fewer): a local and an
 // international form of one number share them.
@@ -39,11 +41,18 @@ QString errorText(const std::exception& error) {
 AppState::AppState(Platform platform)
     : _clock(platform.clock),
       _appearance(platform.appearance),
-      _configService(platform.directories),
-      _notificationService(platform.notifications, platform.clock),
-      _history(platform.directories) {}
+      _configService(std::make_unique<ConfigService>(platform.directories)),
+      _notificationService(
+          std::make_unique<NotificationService>(platform.notifications, platform.clock)),
+      _history(std::make_unique<CallHistoryStore>(platform.directories)),
+      _popup(platform.clock, [this] { _notifyListeners(); }) {}
 
+// Destroying the history writes the list its last save left waiting.
 AppState::~AppState() = default;
+
+const QList<CallHistoryEntry>& AppState::callHistory() const {
+    return _history->entries();
+}
 
 // ---- Change notification --------------------------------------------------------------
 
@@ -68,8 +77,8 @@ void AppState::_notifyListeners() {
 // ---- Lifecycle ----------------------------------------------------------------------------
 
 void AppState::initialize() {
-    _config = _configService.load();
-    _history.load();
+    _config = _configService->load();
+    _history->load();
 
     logLine(QStringLiteral("[AppState] Config loaded:"));
     logLine(QStringLiteral("[AppState]   apiBaseUrl: ") + urlForLog(_config.apiBaseUrl()));
@@ -77,7 +86,7 @@ void AppState::initialize() {
             (_config.apiKey().isEmpty() ? QStringLiteral("EMPTY") : maskApiKey(_config.apiKey())));
     logLine(QStringLiteral("[AppState]   threecxWsUrl: ") + urlForLog(_config.threecxWsUrl()));
     logLine(QStringLiteral("[AppState]   myExtension: ") + _config.myExtension());
-    logLine(QStringLiteral("[AppState]   callHistory: %1 entries").arg(_history.entries().size()));
+    logLine(QStringLiteral("[AppState]   callHistory: %1 entries").arg(_history->entries().size()));
 
     _notifyListeners();
     _initializeServices();
@@ -128,7 +137,7 @@ void AppState::_initializeServices() {
 
 void AppState::updateConfig(const AppConfig& config) {
     // Saved first: settings that never reached the file do not take effect.
-    _configService.save(config);
+    _configService->save(config);
     _config = config;
     _notifyListeners();
     if (_config.isValid()) {
@@ -145,7 +154,7 @@ void AppState::reconnect() {
 }
 
 void AppState::dispose() {
-    _popupTimer.reset();
+    _popup.cancelDismissTimer();
     if (_threecxService) {
         _threecxService->disconnect();
     }
@@ -155,6 +164,10 @@ void AppState::dispose() {
     _listeners.clear();
     // Handlers still waiting see this and leave the state alone.
     _alive.release();
+}
+
+void AppState::waitUntilHistorySaved() {
+    _history->waitUntilSaved();
 }
 
 void AppState::_handleStatusChanged(ConnectionStatus status) {
@@ -181,23 +194,10 @@ QCoro::Task<> AppState::_handleIncomingCall(IncomingCall call) {
         co_return;
     }
 
-    const QString key = call.phoneNumber() + QLatin1Char('_') +
-                        QString::number(call.timestamp().millisSinceEpoch() / kDuplicateSlotMillis);
-    if (_lastCallKey == key) {
-        logLine(QStringLiteral("[AppState] Ignoring duplicate call: ") + key);
+    if (!_popup.admit(call)) {
         co_return;
     }
-    _lastCallKey = key;
-
-    // Open the popup for this call; the earlier call's timer must not close it.
-    _popupTimer.reset();
-    const quint64 popup = ++_popupGeneration;
-    _currentCall = call;
-    _currentContext.reset();
-    _isLoading = true;
-    _errorMessage.reset();
-    _showPopup = true;
-    _notifyListeners();
+    const CallerPopupState::Generation popup = _popup.openForCall(call);
 
     std::optional<QString> displayName = call.callerName();
     if (call.customerData()) {
@@ -218,11 +218,7 @@ QCoro::Task<> AppState::_handleIncomingCall(IncomingCall call) {
         logLine(QStringLiteral("[AppState] Using customer data from WebSocket as preview"));
         try {
             ownContext = parseWebSocketCustomerData(call.phoneNumber(), *call.customerData());
-            if (_isCurrentPopup(popup)) {
-                _currentContext = ownContext;
-                _isLoading = false;
-                _notifyListeners();
-            }
+            _popup.showPreview(popup, *ownContext);
         } catch (const std::exception& error) {
             logLine(QStringLiteral("[AppState] Error parsing WebSocket data: ") +
                     QString::fromUtf8(error.what()));
@@ -237,10 +233,10 @@ QCoro::Task<> AppState::_handleIncomingCall(IncomingCall call) {
         ownContext = std::move(looked);
     }
 
-    _history.add(call, ownContext);
+    _history->add(call, ownContext);
 
-    if (_isCurrentPopup(popup)) {
-        _startPopupTimer();
+    if (_popup.isCurrent(popup)) {
+        _popup.startDismissTimer(_config.popupDurationSeconds());
     }
 }
 
@@ -256,7 +252,7 @@ QCoro::Task<> AppState::_announceCall(IncomingCall call, std::optional<QString> 
     const AliveGuard::Token alive = _alive.token();
     bool shown = false;
     try {
-        shown = co_await _notificationService.showIncomingCallNotification(call, displayName);
+        shown = co_await _notificationService->showIncomingCallNotification(call, displayName);
     } catch (const std::exception& error) {
         // No session bus, for instance: the call goes on without a notification.
         if (alive.alive()) {
@@ -273,7 +269,7 @@ QCoro::Task<> AppState::_announceCall(IncomingCall call, std::optional<QString> 
             ? QStringLiteral(
                   "[AppState] Notification clicked (both mode)! Calling onShowWindowWithFocus")
             : QStringLiteral("[AppState] Notification clicked! Calling onShowWindowWithFocus");
-    _notificationService.setOnNotificationClicked([this, alive, clickLine] {
+    _notificationService->setOnNotificationClicked([this, alive, clickLine] {
         if (!alive.alive()) {
             return;
         }
@@ -294,26 +290,23 @@ QCoro::Task<> AppState::_announceCall(IncomingCall call, std::optional<QString> 
     }
 }
 
-QCoro::Task<std::optional<CallerContext>> AppState::_fetchContextFromApi(QString phoneNumber,
-                                                                         quint64 popup) {
+QCoro::Task<std::optional<CallerContext>> AppState::_fetchContextFromApi(
+    QString phoneNumber, CallerPopupState::Generation popup) {
     if (!_apiService) {
         logLine(QStringLiteral("[AppState] ERROR: API service not initialized!"));
         logLine(QStringLiteral("[AppState] Config: apiBaseUrl=%1, apiKey=%2")
                     .arg(urlForLog(_config.apiBaseUrl()), _config.apiKey().isEmpty()
                                                               ? QStringLiteral("empty")
                                                               : QStringLiteral("set")));
-        if (_isCurrentPopup(popup)) {
-            _errorMessage = kApiNotConfigured;
-        }
-        _finishLookup(popup);
+        _popup.endLookup(popup, std::nullopt, kApiNotConfigured);
         co_return std::nullopt;
     }
 
     co_return co_await _lookUpContext(phoneNumber, popup, true);
 }
 
-QCoro::Task<std::optional<CallerContext>> AppState::_lookUpContext(QString phoneNumber,
-                                                                   quint64 popup, bool logFailure) {
+QCoro::Task<std::optional<CallerContext>> AppState::_lookUpContext(
+    QString phoneNumber, CallerPopupState::Generation popup, bool logFailure) {
     const AliveGuard::Token alive = _alive.token();
     std::optional<CallerContext> result;
     std::optional<QString> failure;
@@ -329,72 +322,36 @@ QCoro::Task<std::optional<CallerContext>> AppState::_lookUpContext(QString phone
         co_return std::nullopt;
     }
 
-    if (_isCurrentPopup(popup)) {
-        if (result) {
-            _currentContext = result;
-            _errorMessage.reset();
-        } else {
-            _errorMessage = failure;
-        }
-    }
-    _finishLookup(popup);
+    _popup.endLookup(popup, result, failure);
     co_return result;
 }
 
-void AppState::_finishLookup(quint64 popup) {
-    // A lookup whose popup was dismissed still ends the loading state; one whose popup
-    // was replaced leaves the newer popup's state alone.
-    if (_isCurrentPopup(popup) || !_currentCall) {
-        _isLoading = false;
-        _notifyListeners();
-    }
-}
-
-void AppState::_startPopupTimer() {
-    _popupTimer.reset();
-    const qint64 seconds = _config.popupDurationSeconds();
-    if (seconds > 0) {
-        _popupTimer =
-            _clock.startTimer(std::chrono::seconds(seconds), false, [this] { dismissPopup(); });
-    }
-}
-
 QCoro::Task<> AppState::retryFetchContext() {
-    if (!_currentCall) {
+    if (!_popup.call()) {
         co_return;
     }
-    const quint64 popup = _popupGeneration;
-    _isLoading = true;
-    _errorMessage.reset();
-    _notifyListeners();
+    const CallerPopupState::Generation popup = _popup.restartLookup();
 
     if (!_apiService) {
-        _errorMessage = kApiNotConfigured;
-        _finishLookup(popup);
+        _popup.endLookup(popup, std::nullopt, kApiNotConfigured);
         co_return;
     }
 
-    co_await _lookUpContext(_currentCall->phoneNumber(), popup, false);
+    co_await _lookUpContext(_popup.call()->phoneNumber(), popup, false);
 }
 
 void AppState::dismissPopup() {
-    _popupTimer.reset();
-    ++_popupGeneration;
-    _showPopup = false;
-    _currentCall.reset();
-    _currentContext.reset();
-    _errorMessage.reset();
-    _notifyListeners();
+    _popup.dismiss();
 }
 
 // ---- Follow-up events -----------------------------------------------------------------------
 
 void AppState::_handleCallProcessed(const Json& message) {
     const QString number = memberAsText(message, "caller_number").value_or(QString());
-    if (!_showPopup || !_currentCall || number.isEmpty()) {
+    if (!_popup.isShown() || !_popup.call() || number.isEmpty()) {
         return;
     }
-    if (digitTail(number) == digitTail(_currentCall->phoneNumber())) {
+    if (digitTail(number) == digitTail(_popup.call()->phoneNumber())) {
         logLine(QStringLiteral(
             "[AppState] Call processed for current popup caller, refreshing context"));
         _refreshPopupContext();
@@ -406,10 +363,10 @@ void AppState::_handleContactUpdated(const QString& callerNumber, const QString&
     if (_apiService) {
         _apiService->clearCacheForPhone(callerNumber);
     }
-    if (!_showPopup || !_currentCall) {
+    if (!_popup.isShown() || !_popup.call()) {
         return;
     }
-    if (digitTail(callerNumber) == digitTail(_currentCall->phoneNumber())) {
+    if (digitTail(callerNumber) == digitTail(_popup.call()->phoneNumber())) {
         logLine(QStringLiteral("[AppState] Contact updated for current popup caller, refreshing"));
         _refreshPopupContext();
     }
@@ -417,14 +374,14 @@ void AppState::_handleContactUpdated(const QString& callerNumber, const QString&
 
 void AppState::_refreshPopupContext() {
     // The event says the server's answer changed: the cached one is stale.
-    const QString number = _currentCall->phoneNumber();
+    const QString number = _popup.call()->phoneNumber();
     if (_apiService) {
         _apiService->clearCacheForPhone(number);
     }
     startDetached(
-        [](AppState* self, QString phone, quint64 popup) -> QCoro::Task<> {
+        [](AppState* self, QString phone, CallerPopupState::Generation popup) -> QCoro::Task<> {
             co_await self->_fetchContextFromApi(phone, popup);
-        }(this, number, _popupGeneration),
+        }(this, number, _popup.generation()),
         QStringLiteral("[AppState]"));
 }
 
@@ -451,9 +408,9 @@ QCoro::Task<std::optional<Json>> AppState::quickAddName(QString phoneNumber, QSt
             const auto it = reply.find(key);
             return it != reply.end() && it->is_boolean() && it->get<bool>();
         };
-        if (reply.is_object() && isTrue("success") && !isTrue("crm_protected") && _showPopup &&
-            _currentCall && _currentCall->phoneNumber() == phoneNumber) {
-            co_await _fetchContextFromApi(phoneNumber, _popupGeneration);
+        if (reply.is_object() && isTrue("success") && !isTrue("crm_protected") &&
+            _popup.isShown() && _popup.call() && _popup.call()->phoneNumber() == phoneNumber) {
+            co_await _fetchContextFromApi(phoneNumber, _popup.generation());
         }
         co_return reply;
     } catch (const std::exception& error) {
@@ -483,13 +440,7 @@ void AppState::showHistoryEntry(const CallHistoryEntry& entry) {
     }
     const CallStats stats = CallStats::ofCalls(calls);
 
-    ++_popupGeneration;
-    _currentCall = IncomingCall(entry.phoneNumber(), entry.timestamp(), entry.callerName());
-    _currentContext = CallerContext(entry.phoneNumber(), entry.customer(), std::move(orders),
-                                    std::move(calls), stats);
-    _showPopup = true;
-    _isLoading = false;
-    _errorMessage.reset();
-    _notifyListeners();
-    _popupTimer.reset();
+    _popup.openStored(IncomingCall(entry.phoneNumber(), entry.timestamp(), entry.callerName()),
+                      CallerContext(entry.phoneNumber(), entry.customer(), std::move(orders),
+                                    std::move(calls), stats));
 }

@@ -7,12 +7,8 @@
 #include "app/models/call_history_entry.h"
 #include "app/models/caller_context.h"
 #include "app/models/incoming_call.h"
-#include "app/services/config_service.h"
 #include "app/services/connection_status.h"
-#include "app/services/context_api_service.h"
-#include "app/services/notification_service.h"
-#include "app/services/threecx_service.h"
-#include "app/state/call_history_store.h"
+#include "app/state/caller_popup_state.h"
 #include "app/theme/app_theme.h"
 
 #include <QList>
@@ -24,9 +20,14 @@
 
 #include <qcoro/qcorotask.h>
 
+class CallHistoryStore;
+class ConfigService;
+class ContextApiService;
 class DesktopNotifications;
+class NotificationService;
 class PlatformAppearance;
 class StandardDirectories;
+class ThreeCXService;
 
 // The one observable state of the application: it owns the configuration, the service
 // clients and the call history, mirrors the connection status, and turns call events into
@@ -62,7 +63,11 @@ public:
     // Reconnects the call-event client, or creates the clients when there is none yet.
     void reconnect();
     // Releases timers and clients and drops the listeners; the state is not used after.
+    // Waits for nothing: the history's last save is finished by the destructor.
     void dispose();
+    // Waits until the history file holds the last call, for Quit, which ends the process
+    // without destroying anything. Waits for the disk.
+    void waitUntilHistorySaved();
 
     AppTheme getTheme() const;
     bool isConnected() const { return _connectionStatus == ConnectionStatus::connected; }
@@ -77,14 +82,14 @@ public:
     void showHistoryEntry(const CallHistoryEntry& entry);
 
     // ---- What the screens read
-    const std::optional<IncomingCall>& currentCall() const { return _currentCall; }
-    const std::optional<CallerContext>& currentContext() const { return _currentContext; }
-    bool isLoading() const { return _isLoading; }
-    const std::optional<QString>& errorMessage() const { return _errorMessage; }
+    const std::optional<IncomingCall>& currentCall() const { return _popup.call(); }
+    const std::optional<CallerContext>& currentContext() const { return _popup.context(); }
+    bool isLoading() const { return _popup.isLoading(); }
+    const std::optional<QString>& errorMessage() const { return _popup.errorMessage(); }
     ConnectionStatus connectionStatus() const { return _connectionStatus; }
     const AppConfig& config() const { return _config; }
-    bool showPopup() const { return _showPopup; }
-    const QList<CallHistoryEntry>& callHistory() const { return _history.entries(); }
+    bool showPopup() const { return _popup.isShown(); }
+    const QList<CallHistoryEntry>& callHistory() const;
 
     // Set by the shell: slide the window in without, or with, taking focus.
     std::function<void()> onShowWindow;
@@ -94,7 +99,7 @@ public:
     ThreeCXService* threecxService() const { return _threecxService.get(); }
     ContextApiService* apiService() const { return _apiService.get(); }
     // Whether the auto-dismiss timer is pending.
-    bool popupTimerPending() const { return _popupTimer && _popupTimer->isActive(); }
+    bool popupTimerPending() const { return _popup.dismissTimerPending(); }
 
 private:
     void _notifyListeners();
@@ -104,44 +109,29 @@ private:
     QCoro::Task<> _handleIncomingCall(IncomingCall call);
     QCoro::Task<> _announceCall(IncomingCall call, std::optional<QString> displayName);
     // Looks the number up for the popup opened as `popup`; returns the context it got.
-    QCoro::Task<std::optional<CallerContext>> _fetchContextFromApi(QString phoneNumber,
-                                                                   quint64 popup);
+    QCoro::Task<std::optional<CallerContext>> _fetchContextFromApi(
+        QString phoneNumber, CallerPopupState::Generation popup);
     // The lookup itself, shared by the first lookup and Retry (which logs no failure):
     // the context or the error text go to the popup while it is still `popup`.
-    QCoro::Task<std::optional<CallerContext>> _lookUpContext(QString phoneNumber, quint64 popup,
+    QCoro::Task<std::optional<CallerContext>> _lookUpContext(QString phoneNumber,
+                                                             CallerPopupState::Generation popup,
                                                              bool logFailure);
     void _handleCallProcessed(const Json& message);
     void _handleContactUpdated(const QString& callerNumber, const QString& callerName,
                                const QString& company);
     void _refreshPopupContext();
-    void _startPopupTimer();
-
-    // True while the popup opened as `popup` is still the one shown.
-    bool _isCurrentPopup(quint64 popup) const { return popup == _popupGeneration; }
-    // Ends a lookup for `popup`: its loading state, unless another popup took over.
-    void _finishLookup(quint64 popup);
 
     Clock& _clock;
     PlatformAppearance& _appearance;
-    ConfigService _configService;
+    std::unique_ptr<ConfigService> _configService;
     std::unique_ptr<ContextApiService> _apiService;
     std::unique_ptr<ThreeCXService> _threecxService;
-    NotificationService _notificationService;
-    CallHistoryStore _history;
+    std::unique_ptr<NotificationService> _notificationService;
+    std::unique_ptr<CallHistoryStore> _history;
 
-    std::optional<IncomingCall> _currentCall;
-    std::optional<CallerContext> _currentContext;
-    bool _isLoading = false;
-    std::optional<QString> _errorMessage;
+    CallerPopupState _popup;
     ConnectionStatus _connectionStatus = ConnectionStatus::disconnected;
     AppConfig _config;
-    std::unique_ptr<Timer> _popupTimer;
-    bool _showPopup = false;
-    std::optional<QString> _lastCallKey;
-
-    // Counts the popup's openings (each call, each history entry) and dismissals, so
-    // that work started for one popup never changes another.
-    quint64 _popupGeneration = 0;
 
     QList<std::pair<int, Listener>> _listeners;
     int _nextListenerId = 0;

@@ -44,7 +44,7 @@ void CallHistoryStore::load() {
             }
             _entries = std::move(loaded);
         } catch (...) {
-            _keepUnreadableFile = true;
+            *_keepUnreadableFile = true;
             throw;
         }
     } catch (const std::exception& error) {
@@ -66,25 +66,46 @@ void CallHistoryStore::add(const IncomingCall& call, const std::optional<CallerC
     _save();
 }
 
+void CallHistoryStore::waitUntilSaved() {
+    _writer.waitUntilWritten();
+}
+
 void CallHistoryStore::_save() {
-    // Synchronous and written through a temporary file and a rename: saves cannot
-    // overlap, and the file always holds the list of the last save, whole.
+    // The directory is asked for and the list encoded here, as they are now; the thread
+    // only writes the bytes. Each write goes through a temporary file and a rename, so
+    // the file always holds one whole list, and the writer runs one write at a time, the
+    // newest last.
+    const auto failed = [](const std::exception& error) {
+        return QStringLiteral("[AppState] Error saving call history: ") +
+               QString::fromUtf8(error.what());
+    };
+    QString path;
+    QByteArray content;
     try {
-        PrivateFile file(_historyFilePath());
+        path = _historyFilePath();
         Json array = Json::array();
         for (const CallHistoryEntry& entry : _entries) {
             array.push_back(entry.toJson());
         }
-        if (_keepUnreadableFile) {
-            file.markUnusable();
-        }
-        if (const std::optional<QString> replacedUnread =
-                file.write(QByteArray::fromStdString(array.dump()))) {
-            logLine(QStringLiteral("[AppState] ") + *replacedUnread);
-        }
-        _keepUnreadableFile = false;
+        content = QByteArray::fromStdString(array.dump());
     } catch (const std::exception& error) {
-        logLine(QStringLiteral("[AppState] Error saving call history: ") +
-                QString::fromUtf8(error.what()));
+        logLine(failed(error));
+        return;
     }
+    _writer.submit([path, content, keepUnreadable = _keepUnreadableFile, failed] {
+        QStringList lines;
+        try {
+            PrivateFile file(path);
+            if (*keepUnreadable) {
+                file.markUnusable();
+            }
+            if (const std::optional<QString> replacedUnread = file.write(content)) {
+                lines.append(QStringLiteral("[AppState] ") + *replacedUnread);
+            }
+            *keepUnreadable = false;
+        } catch (const std::exception& error) {
+            lines.append(failed(error));
+        }
+        return lines;
+    });
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "app/core/background_writer.h"
 #include "app/models/call_history_entry.h"
 
 #include <QList>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 
 class StandardDirectories;
@@ -24,9 +27,15 @@ public:
     void load();
 
     // Puts the call at the front, drops earlier entries of the same number, keeps the 30
-    // newest and saves the whole list. Never throws: a failed save is logged and the
-    // list in memory keeps the new entry.
+    // newest and saves the whole list without waiting for the disk: the file is written
+    // on a thread of its own, and a list still waiting to be written gives way to the
+    // newer one. Never throws: a failed save is logged and the list in memory keeps the
+    // new entry.
     void add(const IncomingCall& call, const std::optional<CallerContext>& context);
+
+    // Waits until the file holds the last list saved (or its failure is logged). Waits for
+    // the disk: for the end of the run, as the process ends without destroying anything.
+    void waitUntilSaved();
 
 private:
     QString _historyFilePath() const;
@@ -35,5 +44,9 @@ private:
     StandardDirectories& _directories;
     QList<CallHistoryEntry> _entries;
     // The file exists but could not be read: keep it aside when it is first replaced.
-    bool _keepUnreadableFile = false;
+    // Shared with the writes, which clear it once one of them has replaced the file.
+    std::shared_ptr<std::atomic<bool>> _keepUnreadableFile =
+        std::make_shared<std::atomic<bool>>(false);
+    // Last: destroyed first, it writes the list still waiting while the rest is there.
+    BackgroundWriter _writer;
 };

@@ -167,6 +167,11 @@ TEST(KilledWhileSaving, BothFilesHoldAWholeEarlierVersion) {
         if (!versions.isEmpty()) {
             ASSERT_LE(versions.first(), stored.configVersion) << "after kill " << kill;
         }
+        // A version reported as saved is in the history too, however its write was made.
+        if (lastReported > 0) {
+            ASSERT_FALSE(versions.isEmpty()) << "after kill " << kill;
+            ASSERT_GE(versions.first(), lastReported) << "after kill " << kill;
+        }
         expectGrownFrom(previousVersions, versions);
         previousVersions = versions;
         if (::testing::Test::HasFailure()) {

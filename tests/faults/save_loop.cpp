@@ -35,6 +35,9 @@ void runSaveLoop(const QString& directory, int reportFd) {
         ++version;
         config.save(save_loop::configOfVersion(version));
         history.add(save_loop::callOfVersion(version), save_loop::contextOfVersion(version));
+        // The history is written on a thread of its own: the version is reported once it
+        // is in the file, and the next save starts only then.
+        history.waitUntilSaved();
         std::fprintf(reports, "%lld\n", static_cast<long long>(version));
         std::fflush(reports);
     }

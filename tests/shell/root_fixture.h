@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -89,7 +90,12 @@ protected:
                                  }
                                  return *screen;
                              },
-                             [this](int status) { exitStatuses.append(status); },
+                             [this](int status) {
+                                 exitStatuses.append(status);
+                                 if (atExit) {
+                                     atExit();
+                                 }
+                             },
                              [this] { ++memoryReleases; }};
     }
 
@@ -113,6 +119,8 @@ protected:
     FakeSingleInstance singleInstance;
     std::optional<QSizeF> screen = QSizeF(1440, 900);
     QList<int> exitStatuses;
+    // Runs where the process would end.
+    std::function<void()> atExit;
     int memoryReleases = 0;
     int mainPagesCreated = 0;
     std::optional<SettingsPageSeen> settingsPage;

@@ -2,8 +2,11 @@
 #include "tests/shell/root_fixture.h"
 #include "tests/support/loopback_ws_server.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <optional>
 
 namespace {
 
@@ -164,6 +167,22 @@ TEST_F(StartUp, TheTrayEntriesReachTheWindowTheStateAndQuit) {
     EXPECT_EQ(hotkeys.unregisterCalls, 1);
     EXPECT_FALSE(hotkeys.registered.contains(root->state().hotKey().identifier));
     EXPECT_EQ(exitStatuses, QList{0});
+}
+
+TEST_F(StartUp, QuitEndsOnlyOnceTheLastCallIsInTheHistoryFile) {
+    start(Json{{"call_alert_mode", "window"}});
+    const QString historyPath = directories.supportPath + "/call_history.json";
+    std::optional<QByteArray> historyAtExit;
+    atExit = [&] { historyAtExit = QFile::exists(historyPath) ? contentOf(historyPath) : ""; };
+
+    // Quit right after the call: its history is still on its way to the disk.
+    EXPECT_TRUE(tray.choose("Test: Simulate Call"));
+    ASSERT_EQ(appState().callHistory().size(), 1);
+    EXPECT_TRUE(tray.choose("Quit"));
+    EXPECT_EQ(exitStatuses, QList{0});
+    ASSERT_TRUE(historyAtExit.has_value());
+    EXPECT_TRUE(historyAtExit->contains("0412345678")) << historyAtExit->toStdString();
+    finishSlides();  // the call's slide, left running by the fake exit
 }
 
 TEST_F(StartUp, QuitEndsWithStatusZeroAlsoWhenTheHotkeyCannotBeReleased) {

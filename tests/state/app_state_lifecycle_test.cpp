@@ -1,5 +1,7 @@
 #include "tests/state/app_state_fixture.h"
 
+#include "app/services/threecx_service.h"
+
 namespace {
 
 using AppStateLifecycle = AppStateFixture;

@@ -49,6 +49,7 @@ TEST_F(CallHistoryStoreTest, StartsEmptyWithoutAFileAndCreatesItOnTheFirstCall) 
     const CallerContext context(QStringLiteral("0123"), Customer(QStringLiteral("Ann")), {}, {},
                                 CallStats::empty());
     store.add(call(QStringLiteral("0123")), context);
+    store.waitUntilSaved();
     const Json file = readFile();
     ASSERT_TRUE(file.is_array());
     ASSERT_EQ(file.size(), 1u);
@@ -73,10 +74,43 @@ TEST_F(CallHistoryStoreTest, KeepsOneEntryPerNumberNewestFirstAndAtMostThirty) {
     EXPECT_EQ(numbers().last(), QStringLiteral("1010"));
 
     // The file holds the list of the last save, whole.
+    store.waitUntilSaved();
     const Json file = readFile();
     ASSERT_EQ(file.size(), 30u);
     EXPECT_EQ(file[0]["phone_number"], "1039");
     EXPECT_EQ(file[29]["phone_number"], "1010");
+}
+
+TEST_F(CallHistoryStoreTest, ABurstOfCallsEndsAsTheLastListAndTheFileNeverGoesBack) {
+    qint64 newestSeen = 0;
+    for (int i = 0; i < 200; ++i) {
+        store.add(call(QString::number(1000 + i), i), std::nullopt);
+        // Written on the writer's thread meanwhile: whatever the file holds now is a whole
+        // list, no older than the one seen before.
+        if (QFileInfo::exists(filePath())) {
+            const Json file = readFile();
+            ASSERT_FALSE(file.empty());
+            const qint64 newest = std::stoll(file[0]["phone_number"].get<std::string>());
+            ASSERT_GE(newest, newestSeen);
+            newestSeen = newest;
+        }
+    }
+    store.waitUntilSaved();
+    const Json file = readFile();
+    ASSERT_EQ(file.size(), 30u);
+    EXPECT_EQ(file[0]["phone_number"], "1199");
+    EXPECT_EQ(file[29]["phone_number"], "1170");
+    EXPECT_TRUE(log.lines().isEmpty());
+}
+
+TEST_F(CallHistoryStoreTest, TheLastCallReachesTheFileWhenTheStoreGoes) {
+    {
+        CallHistoryStore leaving(directories);
+        leaving.add(call(QStringLiteral("0123")), std::nullopt);
+    }
+    const Json file = readFile();
+    ASSERT_EQ(file.size(), 1u);
+    EXPECT_EQ(file[0]["phone_number"], "0123");
 }
 
 TEST_F(CallHistoryStoreTest, LoadsAFileAsItIsAndTidiesOnlyAtTheNextAddition) {
@@ -127,6 +161,7 @@ TEST_F(CallHistoryStoreTest, AnUnusableFileGivesAnEmptyHistoryAndIsKeptAside) {
         EXPECT_EQ(log.lines().size(), 1);
 
         fresh.add(call(QStringLiteral("9")), std::nullopt);
+        fresh.waitUntilSaved();
         EXPECT_EQ(readFile().size(), 1u);
         EXPECT_EQ(contentOf(filePath() + ".bad"), content);
         EXPECT_EQ(modeOf(filePath() + ".bad"), 0600u);
@@ -149,6 +184,7 @@ TEST_P(UnreadableHistoryFile, IsReplacedWithoutACopyAndTheNextStartReadsTheSaved
         CallHistoryStore history(directories);
         history.load();
         history.add(call(QStringLiteral("0123")), std::nullopt);
+        history.waitUntilSaved();
         CallHistoryStore nextStart(directories);
         nextStart.load();
         QStringList numbers;
@@ -198,6 +234,7 @@ TEST_F(CallHistoryStoreTest, AFailedSaveIsLoggedAndTheListKeepsGrowing) {
     directories.supportPath = "/proc/not-writable";
     log.clear();
     store.add(call(QStringLiteral("3")), std::nullopt);
+    store.waitUntilSaved();
     EXPECT_EQ(log.linesStartingWith("[AppState] Error saving call history: ").size(), 1);
     EXPECT_EQ(store.entries().size(), 3);
 }
