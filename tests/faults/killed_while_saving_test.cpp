@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <random>
@@ -136,6 +137,9 @@ TEST(KilledWhileSaving, BothFilesHoldAWholeEarlierVersion) {
     FakeStandardDirectories directories;
     std::mt19937 random(20261212);
     qint64 lastReported = 0;
+    // The configuration's version after the previous kill: a child that saved once and
+    // was killed before it could report starts the next child from there.
+    qint64 previousConfigVersion = 0;
     QList<qint64> previousVersions;
     QHash<qint64, Json> expectedEntries;
 
@@ -162,7 +166,9 @@ TEST(KilledWhileSaving, BothFilesHoldAWholeEarlierVersion) {
         // is behind what the child reported as done.
         const Stored stored = readStored(directories);
         ASSERT_GE(stored.configVersion, lastReported) << "after kill " << kill;
-        ASSERT_LE(stored.configVersion, lastReported + 1) << "after kill " << kill;
+        ASSERT_LE(stored.configVersion, std::max(lastReported, previousConfigVersion) + 1)
+            << "after kill " << kill;
+        previousConfigVersion = stored.configVersion;
         const QList<qint64> versions = historyVersions(stored.history, expectedEntries);
         if (!versions.isEmpty()) {
             ASSERT_LE(versions.first(), stored.configVersion) << "after kill " << kill;
