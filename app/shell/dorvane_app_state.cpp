@@ -202,7 +202,7 @@ QCoro::Task<> DorvaneAppState::_openSettings() {
 
 QCoro::Task<> DorvaneAppState::_cleanup() {
     const auto exitProcess = _platform.exitProcess;
-    const std::weak_ptr<int> alive = _alive;
+    const AliveGuard::Token alive = _alive.token();
     try {
         co_await _platform.hotkeys.unregister(_hotKey);
     } catch (const std::exception& error) {
@@ -212,7 +212,7 @@ QCoro::Task<> DorvaneAppState::_cleanup() {
     }
     // The process ends without destroying the state, whose destructor would have written
     // the history's last call (as it has if the root went meanwhile).
-    if (!alive.expired()) {
+    if (alive.alive()) {
         _appState->waitUntilHistorySaved();
     }
     exitProcess(0);
