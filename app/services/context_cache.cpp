@@ -39,8 +39,7 @@ void ContextCache::store(const QString& phoneNumber, CallerContext context) {
 void ContextCache::remove(const QString& phoneNumber) {
     _entries.remove(phoneNumber);
     if (_entries.isEmpty()) {
-        _storedOrder.clear();
-        _sweepTimer.reset();
+        _forgetAll();
     }
 }
 
@@ -58,6 +57,15 @@ void ContextCache::_dropExpired() {
         }
         _storedOrder.pop_front();
     }
+    _forgetAll();
+}
+
+void ContextCache::_forgetAll() {
+    // Emptied by erasing, the table keeps the room it had at its fullest, some hundred
+    // bytes for each caller of the last busy spell; clearing hands it back.
+    _entries.clear();
+    _storedOrder.clear();
+    _sweepTimer.reset();
 }
 
 void ContextCache::_scheduleSweep(std::chrono::milliseconds atLeast) {

@@ -53,6 +53,8 @@ private:
     };
 
     void _dropExpired();
+    // Once nothing is held: lets go of the table's room and stops the timer.
+    void _forgetAll();
     // Arms the timer for the oldest answer's expiry, but not sooner than `atLeast`;
     // with nothing held, stops it.
     void _scheduleSweep(std::chrono::milliseconds atLeast);
