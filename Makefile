@@ -53,7 +53,7 @@ fuzz: build-fuzz
 test: format-check test-plain test-fuzz test-asan
 
 # Benchmarks against a bare Qt program, on a private desktop, from a Release build. Not
-# part of `make test`; takes 10 to 15 minutes (BENCH_ROUNDS, BENCH_IDLE_SECONDS ... in
+# part of `make test`; takes 15 to 20 minutes (BENCH_ROUNDS, BENCH_IDLE_SECONDS ... in
 # bench/bench_main.cpp shorten it).
 bench: deps
 	cmake -S . -B $(BENCH_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release

@@ -256,11 +256,14 @@ double dbusArrival(Rig& rig) {
 
 }  // namespace
 
+QString callerNumber(const QString& prefix, int index) {
+    return prefix + QStringLiteral("%1").arg(index, 8, 10, QLatin1Char('0'));
+}
+
 QString callEvent(const QString& prefix, int index) {
     return QStringLiteral(R"({"type":"incoming_call","extension":"101",)"
-                          R"("caller_number":"%1%2","caller_name":"Bench Caller"})")
-        .arg(prefix)
-        .arg(index, 8, 10, QLatin1Char('0'));
+                          R"("caller_number":"%1","caller_name":"Bench Caller"})")
+        .arg(callerNumber(prefix, index));
 }
 
 void sendAtRate(const std::function<void(int index)>& sendOne, int perSecond, int seconds) {

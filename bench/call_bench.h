@@ -42,7 +42,9 @@ Burst measureBurst(int perSecond, int seconds);
 // event loop meanwhile; returns once the last one is sent.
 void sendAtRate(const std::function<void(int index)>& sendOne, int perSecond, int seconds);
 
-// A call event for a new number: `prefix` followed by `index`.
+// A new caller's number: `prefix` followed by `index` in eight digits.
+QString callerNumber(const QString& prefix, int index);
+// A call event from callerNumber(prefix, index).
 QString callEvent(const QString& prefix, int index);
 
 }  // namespace call_bench

@@ -121,7 +121,12 @@ std::pair<double, double> memoryOf(qint64 pid) {
     return {rss, pss};
 }
 
-// Context switches of each thread of the process, by thread id and name.
+}  // namespace
+
+double residentMb(qint64 pid) {
+    return memoryOf(pid).first;
+}
+
 QMap<QString, long long> switchesByThread(qint64 pid) {
     QMap<QString, long long> switches;
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
@@ -143,10 +148,17 @@ QMap<QString, long long> switchesByThread(qint64 pid) {
     return switches;
 }
 
-}  // namespace
-
-double residentMb(qint64 pid) {
-    return memoryOf(pid).first;
+WakeUps wakeUpsBetween(const QMap<QString, long long>& before,
+                       const QMap<QString, long long>& after) {
+    WakeUps wakeUps;
+    for (auto it = after.begin(); it != after.end(); ++it) {
+        const long long delta = it.value() - before.value(it.key(), 0);
+        if (delta > 0) {
+            wakeUps.byThread[it.key().section(QLatin1Char('#'), 0, 0)] += delta;
+            wakeUps.total += delta;
+        }
+    }
+    return wakeUps;
 }
 
 double cpuMs(qint64 pid) {
@@ -162,6 +174,23 @@ double cpuMs(qint64 pid) {
     }
     const double ticks = fields[11].toDouble() + fields[12].toDouble();  // utime, stime
     return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+bool waitUntilIdle(qint64 pid, int timeoutMs) {
+    // One clock tick of CPU in a second: the keep-alive, a timer, nothing more.
+    const double tickMs = 1000.0 / double(sysconf(_SC_CLK_TCK));
+    QElapsedTimer waited;
+    waited.start();
+    double before = cpuMs(pid);
+    while (waited.elapsed() < timeoutMs) {
+        runFor(1000, 100);
+        const double now = cpuMs(pid);
+        if (now - before <= tickMs) {
+            return true;
+        }
+        before = now;
+    }
+    return false;
 }
 
 QList<Figures> measure(const QList<Launch>& launches, int settleSeconds, int idleSeconds,
@@ -211,14 +240,9 @@ QList<Figures> measure(const QList<Launch>& launches, int settleSeconds, int idl
     }
     runFor(idleSeconds * 1000, 250);
     for (qsizetype i = 0; i < pids.size(); ++i) {
-        const QMap<QString, long long> after = switchesByThread(pids[i]);
-        for (auto it = after.begin(); it != after.end(); ++it) {
-            const long long delta = it.value() - before[i].value(it.key(), 0);
-            if (delta > 0) {
-                figures[i].wakeUpsByThread[it.key().section(QLatin1Char('#'), 0, 0)] += delta;
-                figures[i].wakeUps += delta;
-            }
-        }
+        const WakeUps wakeUps = wakeUpsBetween(before[i], switchesByThread(pids[i]));
+        figures[i].wakeUps = wakeUps.total;
+        figures[i].wakeUpsByThread = wakeUps.byThread;
     }
     if (beforeEnd) {
         beforeEnd(pids);

@@ -35,8 +35,20 @@ QList<Figures> measure(const QList<Launch>& launches, int settleSeconds, int idl
 
 // Resident set of a running process, in MB.
 double residentMb(qint64 pid);
+// Context switches of each thread of a running process, keyed by thread name and id.
+QMap<QString, long long> switchesByThread(qint64 pid);
+// The wake-ups between two readings of switchesByThread: in all, and by thread name.
+struct WakeUps {
+    long long total = 0;
+    QMap<QString, long long> byThread;
+};
+WakeUps wakeUpsBetween(const QMap<QString, long long>& before,
+                       const QMap<QString, long long>& after);
 // User and system CPU time a process has used, in milliseconds.
 double cpuMs(qint64 pid);
+// Runs the event loop until the process has used next to no CPU for a second, or for
+// `timeoutMs`; whether it came to rest.
+bool waitUntilIdle(qint64 pid, int timeoutMs);
 // Runs the event loop for `ms` milliseconds or until `done` holds, checking it every
 // `stepMs`; whether `done` held.
 bool runFor(int ms, int stepMs = 2, const std::function<bool()>& done = {});

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr qint64 kCacheLifetimeMicros = 5LL * 60 * 1'000'000;
-
 // Only ASCII digits and "+" go into the lookup URL, wherever they stand.
 QString reducePhoneNumber(const QString& phoneNumber) {
     return keepAsciiDigits(phoneNumber, u"+");
@@ -47,34 +45,28 @@ QString ContextApiException::toString() const {
     return QStringLiteral("ContextApiException: %1 (status: %2)").arg(_message, status);
 }
 
-bool ContextApiService::CacheEntry::isExpired(const Clock& clock) const {
-    return clock.nowMicros() - timestamp.microsSinceEpoch() > kCacheLifetimeMicros;
-}
-
 ContextApiService::ContextApiService(QString apiKey, QString baseUrl, Clock& clock)
     : _baseUrl(std::move(baseUrl)),
       _apiKey(std::move(apiKey)),
-      _clock(clock),
-      _client(HttpClient::create(clock)) {}
+      _client(HttpClient::create(clock)),
+      _cache(clock) {}
 
 ContextApiService::~ContextApiService() {
     _client->close();
 }
 
 QCoro::Task<CallerContext> ContextApiService::getContext(QString phoneNumber) {
-    if (const auto it = _cache.constFind(phoneNumber);
-        it != _cache.constEnd() && !it->isExpired(_clock)) {
-        co_return it->context;
+    if (std::optional<CallerContext> cached = _cache.freshAnswer(phoneNumber)) {
+        co_return std::move(*cached);
     }
     const QUrl url =
         parseUrl(_baseUrl + QStringLiteral("/api/v1/context/") + reducePhoneNumber(phoneNumber));
     logLine(QStringLiteral("[API] Fetching: ") + urlForLog(url.toString(QUrl::FullyEncoded)));
     logLine(QStringLiteral("[API] Using API Key: ") + maskApiKey(_apiKey));
 
-    // What the steps after the wait need, so that they do not reach into a service that
+    // Asked after the wait, so that the steps after it do not reach into a service that
     // was destroyed in the meantime.
     const AliveGuard::Token alive = _alive.token();
-    Clock& clock = _clock;
     try {
         const HttpResponse response = co_await _client->send(
             HttpClient::Method::Get, url, requestHeaders(_apiKey), QByteArray(), _timeout);
@@ -85,7 +77,7 @@ QCoro::Task<CallerContext> ContextApiService::getContext(QString phoneNumber) {
         if (response.statusCode == 200) {
             CallerContext context = readContextReply(text);
             if (alive.alive()) {
-                _cache.insert(phoneNumber, CacheEntry{context, DateTime::now(clock)});
+                _cache.store(phoneNumber, context);
             }
             co_return context;
         }

@@ -2,11 +2,10 @@
 
 #include "app/core/alive_guard.h"
 #include "app/core/clock.h"
-#include "app/core/date_time.h"
 #include "app/core/json.h"
 #include "app/models/caller_context.h"
+#include "app/services/context_cache.h"
 
-#include <QHash>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -79,19 +78,11 @@ public:
     void dispose();
 
 private:
-    struct CacheEntry {
-        CallerContext context;
-        DateTime timestamp;
-
-        bool isExpired(const Clock& clock) const;
-    };
-
     QString _baseUrl;
     QString _apiKey;
     std::chrono::milliseconds _timeout{5000};
-    Clock& _clock;
     std::shared_ptr<HttpClient> _client;
-    QHash<QString, CacheEntry> _cache;
+    ContextCache _cache;
     // Requests in flight outlive the service; they check this before touching it.
     AliveGuard _alive;
 };

@@ -139,6 +139,21 @@ TEST_F(ContextApi, AgesCacheEntriesByTheWallClock) {
     EXPECT_EQ(server.requestCount(), 1);
 }
 
+TEST_F(ContextApi, LetsGoOfAnAnswerOnceItHasExpired) {
+    server.respond(kLookupPath, 200, "OK", kFoundBody);
+    lookup(kNumber);
+    // The cache's sweep, and nothing else once the lookup is over.
+    EXPECT_EQ(clock.pendingTimers(), 1);
+    clock.advance(5min + 1ms);
+    EXPECT_EQ(clock.pendingTimers(), 0);
+    lookup(kNumber);
+    EXPECT_EQ(server.requestCount(), 2);
+
+    // Cleared by hand, the last answer takes the sweep along.
+    service->clearCacheForPhone(kNumber);
+    EXPECT_EQ(clock.pendingTimers(), 0);
+}
+
 TEST_F(ContextApi, KeysTheCacheByTheNumberAsWritten) {
     server.respond(kLookupPath, 200, "OK", kFoundBody);
     lookup(kNumber);
