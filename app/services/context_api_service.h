@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -68,6 +69,10 @@ public:
 
     // Forgets the cached answer for exactly this number, if there is one.
     void clearCacheForPhone(const QString& phoneNumber);
+    // Called each time the cache has let go of its last answer.
+    void setOnCacheEmptied(std::function<void()> onEmptied) {
+        _cache.setOnEmptied(std::move(onEmptied));
+    }
 
     // Gives the caller a name and company on the server and returns the reply's object.
     // Throws ContextApiException for a refused or failed quick-add; time-outs, transport

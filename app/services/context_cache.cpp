@@ -61,11 +61,15 @@ void ContextCache::_dropExpired() {
 }
 
 void ContextCache::_forgetAll() {
+    const bool held = _entries.capacity() > 0 || !_storedOrder.empty();
     // Emptied by erasing, the table keeps the room it had at its fullest, some hundred
     // bytes for each caller of the last busy spell; clearing hands it back.
     _entries.clear();
     _storedOrder.clear();
     _sweepTimer.reset();
+    if (held && _onEmptied) {
+        _onEmptied();
+    }
 }
 
 void ContextCache::_scheduleSweep(std::chrono::milliseconds atLeast) {

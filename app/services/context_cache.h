@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -38,6 +39,10 @@ public:
     // Answers held, fresh or expired but not yet dropped.
     qsizetype size() const { return _entries.size(); }
 
+    // Called each time the cache lets go of its last answer: the memory of a busy spell's
+    // answers is free from then on, and whoever hands freed memory back can do so.
+    void setOnEmptied(std::function<void()> onEmptied) { _onEmptied = std::move(onEmptied); }
+
 private:
     struct Entry {
         CallerContext context;
@@ -66,4 +71,5 @@ private:
     // before an earlier one, and then waits for it to be dropped.
     std::deque<StoredAt> _storedOrder;
     std::unique_ptr<Timer> _sweepTimer;
+    std::function<void()> _onEmptied;
 };

@@ -119,12 +119,15 @@ QCoro::Task<> DorvaneAppState::_initializeApp() {
     };
     _appState->addListener(showStatus);
     showStatus();
-    // Every call changes the state; what a spell of calls freed goes back once it is over.
-    _appState->addListener([this, alive] {
+    // Every call changes the state; what a spell of calls freed goes back once it is over,
+    // and what its callers' cached answers held goes back once they have expired.
+    const auto noteMemoryActivity = [this, alive] {
         if (alive.alive()) {
             _memoryRelease.noteActivity();
         }
-    });
+    };
+    _appState->addListener(noteMemoryActivity);
+    _appState->onCachedAnswersDropped = noteMemoryActivity;
 
     std::function<void(const HotKey&)> onKeyDown = [this, alive](const HotKey&) {
         if (alive.alive()) {

@@ -99,6 +99,11 @@ void AppState::_initializeServices() {
         }
         _apiService =
             std::make_unique<ContextApiService>(_config.apiKey(), _config.apiBaseUrl(), _clock);
+        _apiService->setOnCacheEmptied([this] {
+            if (onCachedAnswersDropped) {
+                onCachedAnswersDropped();
+            }
+        });
         logLine(QStringLiteral("[AppState] API service initialized"));
     } else {
         logLine(QStringLiteral(

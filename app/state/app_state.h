@@ -94,6 +94,9 @@ public:
     // Set by the shell: slide the window in without, or with, taking focus.
     std::function<void()> onShowWindow;
     std::function<void()> onShowWindowWithFocus;
+    // Set by the shell: the lookups' cached answers are all gone, and with them the memory
+    // a busy spell's callers took.
+    std::function<void()> onCachedAnswersDropped;
 
     // The current clients, for the shell's wiring and for tests; none until created.
     ThreeCXService* threecxService() const { return _threecxService.get(); }

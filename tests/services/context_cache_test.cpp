@@ -119,6 +119,22 @@ TEST_F(ContextCacheTest, RemovingTheLastAnswerStopsTheTimer) {
     EXPECT_EQ(clock.pendingTimers(), 0);
 }
 
+TEST_F(ContextCacheTest, SaysEachTimeItHasLetGoOfItsLastAnswer) {
+    int emptied = 0;
+    cache.setOnEmptied([&] { ++emptied; });
+    store("111");
+    store("222");
+    clock.advance(5min);
+    EXPECT_EQ(emptied, 0);
+    clock.advance(1ms);
+    EXPECT_EQ(emptied, 1) << "both expired";
+    clock.advance(1h);
+    store("333");
+    EXPECT_EQ(emptied, 1) << "an empty cache had nothing to let go of";
+    cache.remove("333");
+    EXPECT_EQ(emptied, 2) << "the last one removed";
+}
+
 TEST_F(ContextCacheTest, AClockSetBackFarPostponesTheNextSweepByOneLifetimeAtMost) {
     const qint64 start = clock.nowMicros();
     store("111");

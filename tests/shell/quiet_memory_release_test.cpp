@@ -49,4 +49,12 @@ TEST_F(MemoryReleaseWiring, ACallIsFollowedByOneReleaseOnceItHasBeenQuiet) {
     EXPECT_EQ(memoryReleases, 1);
 }
 
+TEST_F(MemoryReleaseWiring, TheLookupsCachedAnswersGoneAreFollowedByARelease) {
+    start();
+    ASSERT_TRUE(appState().onCachedAnswersDropped);
+    appState().onCachedAnswersDropped();
+    clock.advance(QuietMemoryRelease::kQuietFor);
+    EXPECT_EQ(memoryReleases, 1);
+}
+
 }  // namespace

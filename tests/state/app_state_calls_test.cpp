@@ -377,6 +377,19 @@ TEST_F(AppStateCalls, FollowUpEventsRefreshThePopupOnTheLastNineDigits) {
     EXPECT_EQ(http.requestCount(), 3);
 }
 
+TEST_F(AppStateCalls, TheShellHearsWhenTheLastCachedAnswerHasExpired) {
+    startConnected(Json{{"popup_duration_seconds", 0}});
+    int dropped = 0;
+    state->onCachedAnswersDropped = [&] { ++dropped; };
+    knowCaller("0311111111", "Other");
+    sendCall("0311111111");
+    ASSERT_TRUE(waitUntil([&] { return state->callHistory().size() == 1 && !state->isLoading(); }));
+    clock.advance(5min);
+    EXPECT_EQ(dropped, 0);
+    clock.advance(1ms);
+    EXPECT_EQ(dropped, 1);
+}
+
 TEST_F(AppStateCalls, AContactUpdateForAnotherNumberStillClearsItsCacheEntry) {
     startConnected(Json{{"popup_duration_seconds", 0}});
     knowCaller("0311111111", "Other");
