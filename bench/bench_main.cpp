@@ -268,17 +268,31 @@ void burstTheProgram(Results& results, const Settings& settings, LoopbackWsServe
     http.clearRequests();
 }
 
+// What a started program talks to: the vendor's servers, its own home, and a notification
+// server, since the program announces calls by desktop notification by default.
+struct StandIns {
+    LoopbackWsServer ws;
+    LoopbackHttpServer http;
+    const ProgramHome home{ws, http};
+
+private:
+    static QElapsedTimer started() {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }
+    const QElapsedTimer _sinceStart = started();
+    NotificationCounter _notificationServer{_sinceStart};
+};
+
 // The program and the reference started side by side: their start, memory and idle
 // wake-ups, then the program's burst.
 void recordSideBySide(Results& results, const Settings& settings, const Programs& programs,
                       int round) {
-    LoopbackWsServer ws;
-    LoopbackHttpServer http;
-    const ProgramHome home(ws, http);
-    // The program announces calls by desktop notification by default.
-    QElapsedTimer sinceStart;
-    sinceStart.start();
-    NotificationCounter notificationServer(sinceStart);
+    StandIns standIns;
+    LoopbackWsServer& ws = standIns.ws;
+    LoopbackHttpServer& http = standIns.http;
+    const ProgramHome& home = standIns.home;
     const process_bench::Launch ours{programs.ours, {}, home.environment()};
     const process_bench::Launch bare{
         programs.reference, {}, QProcessEnvironment::systemEnvironment()};
@@ -379,12 +393,10 @@ void callDistinctCallers(LoopbackWsServer& ws, LoopbackHttpServer& http) {
 // The program alone: its memory after many distinct callers, and after the quiet that
 // follows them, each beside its memory at start.
 void recordCallerMemory(Results& results, const Settings& settings, const QString& program) {
-    LoopbackWsServer ws;
-    LoopbackHttpServer http;
-    const ProgramHome home(ws, http);
-    QElapsedTimer sinceStart;
-    sinceStart.start();
-    NotificationCounter notificationServer(sinceStart);
+    StandIns standIns;
+    LoopbackWsServer& ws = standIns.ws;
+    LoopbackHttpServer& http = standIns.http;
+    const ProgramHome& home = standIns.home;
     double afterCallers = NAN;
     double afterQuiet = NAN;
     long long quietWakeUps = 0;
