@@ -1,8 +1,9 @@
 // The Quick Setup code a user pastes from the server's dashboard. It never throws; a
 // refused code changes no field; an applied code is one JSON text that the guarded reader
-// reads (UTF-8 to its last byte, no NUL byte, at most 64 levels deep) and gives a WebSocket URL the
-// client can use, encrypted whenever the server URL is, and applying the fields it produced as a
-// fresh code gives the same fields again.
+// reads (UTF-8 to its last byte, no NUL byte, at most 64 levels deep) and gives a WebSocket
+// URL the client can use (a strict URI on the server's own host), encrypted whenever the
+// server URL is, and applying the fields it produced as a fresh code gives the same fields
+// again.
 
 #include "app/core/json.h"
 #include "app/core/json_text.h"
@@ -10,6 +11,7 @@
 #include "app/widgets/quick_setup_code.h"
 #include "fuzz/fuzz_support.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <exception>
@@ -25,6 +27,18 @@ const ConnectionFields kBefore{
 QString fieldsText(const ConnectionFields& f) {
     return f.apiBaseUrl + QLatin1Char('|') + f.apiKey + QLatin1Char('|') + f.threecxWsUrl +
            QLatin1Char('|') + f.myExtension;
+}
+
+// The host as RFC 3986 and RFC 6874 write it: a bracketed IPv6 address, with an optional
+// zone id of unreserved characters and percent-encoded bytes after "%25"; an IPvFuture
+// literal; or a name of unreserved characters, percent-encoded bytes and sub-delimiters.
+// Written apart from the code under test, so that the check does not share its faults.
+bool isUriHost(const QString& url) {
+    static const QRegularExpression authority(
+        QStringLiteral("^wss?://(?:\\[[0-9A-Fa-f:.]+(?:%25(?:[A-Za-z0-9._~-]|%[0-9A-Fa-f]{2})+)?\\]"
+                       "|\\[[vV][0-9A-Fa-f]+\\.[A-Za-z0-9._~!$&'()*+,;=:-]+\\]"
+                       "|(?:[A-Za-z0-9._~!$&'()*+,;=-]|%[0-9A-Fa-f]{2})+)(?::[0-9]+)?/"));
+    return authority.match(url).hasMatch();
 }
 
 }  // namespace
@@ -54,9 +68,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    QString::fromUtf8(error.what()));
     }
     const QUrl server(fields.apiBaseUrl);
-    const QUrl ws(fields.threecxWsUrl);
+    const QUrl ws(fields.threecxWsUrl, QUrl::StrictMode);
     fuzz::check(ws.isValid() && !ws.host().isEmpty(),
                 "an applied code gives a WebSocket URL without a host", fieldsText(fields));
+    fuzz::check(ws.host() == server.host(),
+                "an applied code gives a WebSocket URL on another host than the server's",
+                fieldsText(fields));
+    fuzz::check(isUriHost(fields.threecxWsUrl),
+                "an applied code gives a WebSocket URL whose host no URI may hold",
+                fieldsText(fields));
     const QString scheme = ws.scheme();
     fuzz::check(scheme == QStringLiteral("ws") || scheme == QStringLiteral("wss"),
                 "an applied code gives a WebSocket URL of another scheme", fieldsText(fields));

@@ -6,6 +6,7 @@
 #include "app/core/strict_decoding.h"
 #include "app/models/call_events_path.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <exception>
@@ -40,6 +41,18 @@ Json decodeCode(const QString& code) {
     }
 }
 
+// An IPv6 zone id as a URI may hold it: "%25" and then unreserved characters or
+// percent-encoded bytes. A host without a zone id passes.
+bool hasUsableZoneId(const QString& encodedHost) {
+    const qsizetype mark = encodedHost.indexOf(u'%');
+    if (mark < 0) {
+        return true;
+    }
+    static const QRegularExpression zoneId(
+        QStringLiteral("^%25(?:[A-Za-z0-9._~-]|%[0-9A-Fa-f]{2})+$"));
+    return zoneId.match(QStringView(encodedHost).mid(mark)).hasMatch();
+}
+
 // The call-event address on the server's own host: "wss" for an https server, else "ws",
 // the server's port unless it is its scheme's default, and the call-event path. A URL
 // without a host could never connect, so it counts as unreadable.
@@ -58,7 +71,15 @@ QString webSocketUrlFor(const QString& serverUrl) {
         webSocket.setPort(server.port());
     }
     webSocket.setPath(kCallEventsPath);
-    return webSocket.toString(QUrl::FullyEncoded);
+    const QString written = webSocket.toString(QUrl::FullyEncoded);
+    // QUrl's tolerant parser takes zone ids that no URI may hold ("[fe80::1%e]t]") and
+    // writes them back unescaped; such an address could never connect.
+    const QUrl readBack(written, QUrl::StrictMode);
+    if (!readBack.isValid() || readBack.host() != server.host() ||
+        !hasUsableZoneId(webSocket.host(QUrl::FullyEncoded))) {
+        throw FormatError{};
+    }
+    return written;
 }
 
 QuickSetupOutcome failure(const ConnectionFields& fields, const QString& message) {

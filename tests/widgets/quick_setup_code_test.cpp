@@ -131,7 +131,14 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"two JSON values", code(R"({"url": "https://h"} {})"), formatError},
         Row{"URL without a host", codeForUrl("crm.example.com"), formatError},
         Row{"URL of a scheme only", codeForUrl("https:"), formatError},
-        Row{"URL with a port out of range", codeForUrl("https://h:99999"), formatError}));
+        Row{"URL with a port out of range", codeForUrl("https://h:99999"), formatError},
+        // Zone ids a URI cannot hold: QUrl reads them, but the address written from them
+        // is no URI, or reads back as another host.
+        Row{"IPv6 zone id with a bracket", codeForUrl("http://[fe80::1%e]t]/"), formatError},
+        Row{"IPv6 zone id with a colon", codeForUrl("http://[fe80::1%e:1]/"), formatError},
+        Row{"IPv6 zone id with an opening bracket", codeForUrl("http://[fe80::1%e[1]/"),
+            formatError},
+        Row{"IPv6 zone id beyond ASCII", codeForUrl("http://[fe80::1%\u00e9]/"), formatError}));
 
 INSTANTIATE_TEST_SUITE_P(
     OtherErrors, ApplyConfigCode,
@@ -181,7 +188,11 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"user information dropped", codeForUrl("https://me:secret@crm.example"), applied,
             filled("https://me:secret@crm.example", "wss://crm.example/ws/calls")},
         Row{"IPv6 host keeps its brackets", codeForUrl("https://[::1]:8443/x"), applied,
-            filled("https://[::1]:8443/x", "wss://[::1]:8443/ws/calls")}));
+            filled("https://[::1]:8443/x", "wss://[::1]:8443/ws/calls")},
+        Row{"IPv6 zone id escaped", codeForUrl("http://[fe80::1%eth0]:8080/x"), applied,
+            filled("http://[fe80::1%eth0]:8080/x", "ws://[fe80::1%25eth0]:8080/ws/calls")},
+        Row{"IPv6 zone id already escaped", codeForUrl("http://[fe80::1%25en.0_~-]/"), applied,
+            filled("http://[fe80::1%25en.0_~-]/", "ws://[fe80::1%25en.0_~-]/ws/calls")}));
 
 TEST(ApplyConfigCodeTwice, AFailedApplyAfterASuccessfulOneKeepsTheFilledFields) {
     const QuickSetupOutcome first = applyConfigCode(code(fullCode), before);
