@@ -27,5 +27,21 @@ fi
 echo "Installing: ${missing[*]}"
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-"${sudo_cmd[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
+
+# Another package manager at work (unattended upgrades on a fresh machine, say) holds
+# apt's locks for a while: wait for it, up to this many seconds, instead of failing.
+lock_wait_seconds=${APT_LOCK_WAIT_SECONDS:-600}
+apt_get=("${sudo_cmd[@]}" apt-get -o "DPkg::Lock::Timeout=$lock_wait_seconds")
+
+# apt-get install waits for the dpkg lock by the option above; apt-get update does not
+# wait for the package lists' lock, so it is tried again while that lock is held.
+deadline=$((SECONDS + lock_wait_seconds))
+until update_errors=$("${apt_get[@]}" update -qq 2>&1 >/dev/null); do
+  if ! grep -q "Could not get lock" <<<"$update_errors" || [ "$SECONDS" -ge "$deadline" ]; then
+    echo "$update_errors" >&2
+    exit 1
+  fi
+  echo "Waiting for another package manager to finish..."
+  sleep 5
+done
+DEBIAN_FRONTEND=noninteractive "${apt_get[@]}" install -y -qq "${missing[@]}"
