@@ -1,4 +1,5 @@
 #include "plugins/standard_directories_plugin.h"
+#include "tests/support/scoped_environment.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,27 +10,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-// Points XDG_RUNTIME_DIR (and the cache directory) elsewhere while it lives.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const QByteArray& value)
-        : _name(name), _had(qEnvironmentVariableIsSet(name)), _old(qgetenv(name)) {
-        qputenv(name, value);
-    }
-    ~ScopedEnvironment() {
-        if (_had) {
-            qputenv(_name, _old);
-        } else {
-            qunsetenv(_name);
-        }
-    }
-
-private:
-    const char* _name;
-    bool _had;
-    QByteArray _old;
-};
 
 mode_t modeOf(const QString& path) {
     struct stat status {};
