@@ -4,9 +4,30 @@
 
 #include <QMetaObject>
 
+#include <exception>
 #include <utility>
 
-BackgroundWriter::BackgroundWriter() = default;
+namespace {
+
+// Runs `write`; what it throws becomes its one line, so that neither thread ends with it.
+QStringList runWrite(const BackgroundWriter::Write& write) {
+    try {
+        return write();
+    } catch (const std::exception& error) {
+        return {QStringLiteral("[BackgroundWriter] A write failed: ") +
+                QString::fromUtf8(error.what())};
+    } catch (...) {
+        return {QStringLiteral("[BackgroundWriter] A write failed: unknown")};
+    }
+}
+
+}  // namespace
+
+BackgroundWriter::BackgroundWriter()
+    : BackgroundWriter([](std::function<void()> run) { return std::thread(std::move(run)); }) {}
+
+BackgroundWriter::BackgroundWriter(ThreadStarter startThread)
+    : _startThread(std::move(startThread)) {}
 
 BackgroundWriter::~BackgroundWriter() {
     if (_thread.joinable()) {
@@ -21,12 +42,24 @@ BackgroundWriter::~BackgroundWriter() {
 }
 
 void BackgroundWriter::submit(Write write) {
+    // The thread is started before the write is stored: a write stored for a thread that
+    // never came would be waited for in vain. Without a thread nothing else is waiting or
+    // running, so a write run here keeps the order.
+    if (!_thread.joinable()) {
+        try {
+            _thread = _startThread([this] { _run(); });
+        } catch (const std::exception& error) {
+            logLine(QStringLiteral("[BackgroundWriter] Cannot start the writer thread: ") +
+                    QString::fromUtf8(error.what()) + QStringLiteral("; writing on this thread"));
+            for (const QString& line : runWrite(write)) {
+                logLine(line);
+            }
+            return;
+        }
+    }
     {
         const std::lock_guard lock(_mutex);
         _waiting = std::move(write);
-    }
-    if (!_thread.joinable()) {
-        _thread = std::thread([this] { _run(); });
     }
     _workArrived.notify_one();
 }
@@ -52,7 +85,7 @@ void BackgroundWriter::_run() {
         _writing = true;
         lock.unlock();
 
-        QStringList lines = write();
+        QStringList lines = runWrite(write);
         write = nullptr;
 
         lock.lock();

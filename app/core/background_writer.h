@@ -18,12 +18,21 @@
 // Made, used and destroyed on one thread, the owner's (the event loop's). The lines a
 // write returns are logged on that thread too, from its event loop; the log's sink is
 // not made for other threads.
+//
+// A write that throws is logged as one line and the next write runs as usual. When the
+// thread cannot be started, the write runs on the caller's thread instead, so that nothing
+// is lost and nothing waits for a thread that does not exist; the next write tries to
+// start the thread again.
 class BackgroundWriter {
 public:
-    // Runs on the writer's thread and never throws; returns the lines to log.
+    // Runs on the writer's thread (see above for when it cannot); returns the lines to log.
     using Write = std::function<QStringList()>;
+    // Starts a thread that runs `run`; throws when it cannot, as std::thread does.
+    using ThreadStarter = std::function<std::thread(std::function<void()> run)>;
 
     BackgroundWriter();
+    // For tests that make the thread fail to start.
+    explicit BackgroundWriter(ThreadStarter startThread);
     // Runs the write still waiting, if any, and ends the thread: the last write handed
     // in is never lost. Waits for the disk.
     ~BackgroundWriter();
@@ -41,6 +50,7 @@ private:
     // Logs the lines the writes returned so far, on the owner's thread.
     void _logWrittenLines();
 
+    ThreadStarter _startThread;
     std::mutex _mutex;
     std::condition_variable _workArrived;
     std::condition_variable _allWritten;

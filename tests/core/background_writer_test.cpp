@@ -10,8 +10,12 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -129,6 +133,95 @@ TEST(BackgroundWriter, TheWriteStillWaitingRunsBeforeTheWriterGoes) {
     EXPECT_EQ(record.entries(), (QStringList{"1", "2"}));
     // Logged by the destructor itself: no event loop runs after it.
     EXPECT_EQ(log.lines(), QStringList{"[Test] the last write"});
+}
+
+// Tells where a write ran, as seen from the test's own thread.
+QString whereFrom(std::thread::id callersThread) {
+    return std::this_thread::get_id() == callersThread ? QStringLiteral("on the caller's thread")
+                                                       : QStringLiteral("on the writer's thread");
+}
+
+std::thread cannotStartThread(const std::function<void()>&) {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                            "thread");
+}
+
+TEST(BackgroundWriter, AWriteThatThrowsIsLoggedAndTheNextWriteStillRuns) {
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        QString line;
+    };
+    const QList<Case> cases = {
+        {"out of memory", [] { throw std::bad_alloc(); },
+         "[BackgroundWriter] A write failed: " + QString::fromUtf8(std::bad_alloc().what())},
+        {"runtime error", [] { throw std::runtime_error("disk gone"); },
+         "[BackgroundWriter] A write failed: disk gone"},
+        {"not an exception", [] { throw 7; }, "[BackgroundWriter] A write failed: unknown"},
+    };
+    const std::thread::id callersThread = std::this_thread::get_id();
+    for (const Case& failure : cases) {
+        for (const bool threadStarts : {true, false}) {
+            const QString place = threadStarts ? QStringLiteral("on the writer's thread")
+                                               : QStringLiteral("on the caller's thread");
+            SCOPED_TRACE(std::string(failure.name) + ", " + place.toStdString());
+            LogCapture log;
+            Record record;
+            auto writer = threadStarts ? std::make_unique<BackgroundWriter>()
+                                       : std::make_unique<BackgroundWriter>(cannotStartThread);
+            writer->submit([&] {
+                failure.fail();
+                return QStringList{"[Test] not reached"};
+            });
+            writer->waitUntilWritten();
+            writer->submit([&] {
+                record.add("second " + whereFrom(callersThread));
+                return QStringList{"[Test] second"};
+            });
+            writer->waitUntilWritten();
+            EXPECT_EQ(record.entries(), QStringList{"second " + place});
+            EXPECT_EQ(log.linesStartingWith("[BackgroundWriter] A write failed"),
+                      QStringList{failure.line});
+            EXPECT_EQ(log.linesStartingWith("[Test]"), QStringList{"[Test] second"});
+        }
+    }
+}
+
+TEST(BackgroundWriter, WhenTheThreadCannotStartTheWriteRunsOnTheCallersThreadAndTheNextTriesAgain) {
+    LogCapture log;
+    Record record;
+    const std::thread::id callersThread = std::this_thread::get_id();
+    const std::system_error cannotStart(
+        std::make_error_code(std::errc::resource_unavailable_try_again), "thread");
+    int starts = 0;
+    BackgroundWriter writer([&](std::function<void()> run) {
+        if (++starts == 1) {
+            throw cannotStart;
+        }
+        return std::thread(std::move(run));
+    });
+    const QString cannotStartLine = "[BackgroundWriter] Cannot start the writer thread: " +
+                                    QString::fromUtf8(cannotStart.what()) +
+                                    "; writing on this thread";
+
+    writer.submit([&] {
+        record.add("1 " + whereFrom(callersThread));
+        return QStringList{"[Test] 1 written"};
+    });
+    // Written and logged before the hand-over returned; nothing is left to wait for.
+    ASSERT_EQ(record.entries(), QStringList{"1 on the caller's thread"});
+    EXPECT_EQ(log.lines(), (QStringList{cannotStartLine, "[Test] 1 written"}));
+    writer.waitUntilWritten();
+
+    writer.submit([&] {
+        record.add("2 " + whereFrom(callersThread));
+        return QStringList{"[Test] 2 written"};
+    });
+    writer.waitUntilWritten();
+    EXPECT_EQ(starts, 2);
+    EXPECT_EQ(record.entries(),
+              (QStringList{"1 on the caller's thread", "2 on the writer's thread"}));
+    EXPECT_EQ(log.lines(), (QStringList{cannotStartLine, "[Test] 1 written", "[Test] 2 written"}));
 }
 
 }  // namespace
