@@ -18,10 +18,31 @@
 namespace {
 
 constexpr int kAvatarSize = 44;
+// The times are told in whole minutes at the finest.
+constexpr std::chrono::minutes kTimesRefresh{1};
+
+QString rowAccessibleName(const HistoryRowView& row) {
+    return row.name + QStringLiteral(", ") + row.phone + QStringLiteral(", ") + row.timeAgo;
+}
+
+// Whether the rows tell the same calls the same way, if perhaps with other times.
+bool differOnlyInTimes(const QList<HistoryRowView>& shown, const QList<HistoryRowView>& rows) {
+    if (shown.size() != rows.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        HistoryRowView retimed = shown[i];
+        retimed.timeAgo = rows[i].timeAgo;
+        if (retimed != rows[i]) {
+            return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
-IdleView::IdleView(QWidget* parent) : QWidget(parent) {
+IdleView::IdleView(Clock& clock, QWidget* parent) : QWidget(parent), _clock(clock) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -99,15 +120,51 @@ QWidget* IdleView::_buildWaiting() {
 }
 
 void IdleView::present(const StatusView& status, const QList<CallHistoryEntry>& history,
-                       const AppTheme& theme, const Clock& clock) {
+                       const AppTheme& theme) {
     _header->applyTheme(theme);
     _presentStatus(status, theme);
+    _presentHistory(history, _rowViewsOf(history), theme);
+}
+
+QList<HistoryRowView> IdleView::_rowViewsOf(const QList<CallHistoryEntry>& history) const {
     QList<HistoryRowView> rows;
     rows.reserve(history.size());
     for (const CallHistoryEntry& entry : history) {
-        rows.append(historyRowViewOf(entry, clock));
+        rows.append(historyRowViewOf(entry, _clock));
     }
-    _presentHistory(history, rows, theme);
+    return rows;
+}
+
+void IdleView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The times may have stood still for hours while the window was hidden: tell them
+    // before the rows are painted.
+    _refreshTimes();
+    if (!_minuteTick) {
+        _minuteTick = _clock.startTimer(kTimesRefresh, true, [this] { _refreshTimes(); });
+    }
+}
+
+void IdleView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Nobody sees the times now; the program sleeps until the view is back.
+    _minuteTick.reset();
+}
+
+void IdleView::_refreshTimes() {
+    if (_shown) {
+        _presentTimes(_rowViewsOf(_shown->history));
+    }
+}
+
+void IdleView::_presentTimes(const QList<HistoryRowView>& rows) {
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows[i].timeAgo != _shown->rows[i].timeAgo) {
+            _shownRows[i].time->setText(rows[i].timeAgo);
+            _shownRows[i].item->setAccessibleName(rowAccessibleName(rows[i]));
+        }
+    }
+    _shown->rows = rows;
 }
 
 void IdleView::_presentStatus(const StatusView& status, const AppTheme& theme) {
@@ -137,8 +194,9 @@ void IdleView::_presentHistory(const QList<CallHistoryEntry>& history,
     _body->setCurrentWidget(history.isEmpty() ? _waiting : static_cast<QWidget*>(_list));
 
     Shown shown{history, rows, theme.isDark(), theme.accent()};
-    if (_shown && _shown->history == shown.history && _shown->rows == shown.rows &&
+    if (_shown && _shown->history == shown.history && differOnlyInTimes(_shown->rows, rows) &&
         _shown->isDark == shown.isDark && _shown->accent == shown.accent) {
+        _presentTimes(rows);
         return;
     }
     // Rebuilt without painting in between, and back at the same place of the list.
@@ -149,12 +207,14 @@ void IdleView::_presentHistory(const QList<CallHistoryEntry>& history,
         discardLater(item->widget());
         delete item;
     }
+    _shownRows.clear();
     for (qsizetype i = 0; i < history.size(); ++i) {
-        QWidget* row = _buildHistoryItem(history[i], rows[i], theme);
-        _rows->insertWidget(static_cast<int>(i), row);
+        const HistoryRow row = _buildHistoryItem(history[i], rows[i], theme);
+        _rows->insertWidget(static_cast<int>(i), row.item);
         // Shown now rather than at the next turn of the event loop, so that the list has
         // its new height before the scroll position is put back.
-        row->show();
+        row.item->show();
+        _shownRows.append(row);
     }
     fitScrollContent(_list);
     _list->verticalScrollBar()->setValue(scrolled);
@@ -162,13 +222,12 @@ void IdleView::_presentHistory(const QList<CallHistoryEntry>& history,
     _shown = std::move(shown);
 }
 
-QWidget* IdleView::_buildHistoryItem(const CallHistoryEntry& entry, const HistoryRowView& row,
-                                     const AppTheme& theme) {
+IdleView::HistoryRow IdleView::_buildHistoryItem(const CallHistoryEntry& entry,
+                                                 const HistoryRowView& row, const AppTheme& theme) {
     auto* item = new TapArea(theme.textPrimary(), 0);
     item->setObjectName(QStringLiteral("historyRow"));
     item->setCursor(Qt::PointingHandCursor);
-    item->setAccessibleName(row.name + QStringLiteral(", ") + row.phone + QStringLiteral(", ") +
-                            row.timeAgo);
+    item->setAccessibleName(rowAccessibleName(row));
     connect(item, &TapArea::clicked, this, [this, entry] {
         if (onHistoryEntry)
             onHistoryEntry(entry);
@@ -210,5 +269,5 @@ QWidget* IdleView::_buildHistoryItem(const CallHistoryEntry& entry, const Histor
                                       MaterialIcon::Mirroring::inRightToLeft, item),
                      0, Qt::AlignRight);
     layout->addLayout(times);
-    return item;
+    return {item, time};
 }

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class MaterialIcon;
@@ -21,13 +22,15 @@ class WindowHeader;
 // not connected), the window buttons, and the remembered calls, any of which a click
 // shows again. Built once; present() shows the values of one notification in place and
 // rebuilds the history rows only when they changed, so the list keeps its scroll position.
+// How long ago each call was is told anew whenever the view comes on screen and once a
+// minute while it stays there, on `clock`; off screen it sets no timer.
 class IdleView : public QWidget {
     Q_OBJECT
 public:
-    explicit IdleView(QWidget* parent = nullptr);
+    explicit IdleView(Clock& clock, QWidget* parent = nullptr);
 
     void present(const StatusView& status, const QList<CallHistoryEntry>& history,
-                 const AppTheme& theme, const Clock& clock);
+                 const AppTheme& theme);
 
     std::function<void()> onReconnect;
     std::function<void()> onMinimize;
@@ -35,14 +38,32 @@ public:
     std::function<void()> onDragStarted;
     std::function<void(const CallHistoryEntry&)> onHistoryEntry;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
+    // A history row, and its label that tells how long ago the call was.
+    struct HistoryRow {
+        QWidget* item;
+        TextLabel* time;
+    };
+
     QWidget* _buildStatusGroup();
     QWidget* _buildWaiting();
-    QWidget* _buildHistoryItem(const CallHistoryEntry& entry, const HistoryRowView& row,
-                               const AppTheme& theme);
+    HistoryRow _buildHistoryItem(const CallHistoryEntry& entry, const HistoryRowView& row,
+                                 const AppTheme& theme);
     void _presentStatus(const StatusView& status, const AppTheme& theme);
     void _presentHistory(const QList<CallHistoryEntry>& history, const QList<HistoryRowView>& rows,
                          const AppTheme& theme);
+    QList<HistoryRowView> _rowViewsOf(const QList<CallHistoryEntry>& history) const;
+    // Puts the times of `rows`, which differ from the shown ones in nothing else, on the
+    // rows in place.
+    void _presentTimes(const QList<HistoryRowView>& rows);
+    void _refreshTimes();
+
+    Clock& _clock;
+    std::unique_ptr<Timer> _minuteTick;
 
     WindowHeader* _header = nullptr;
     TapArea* _statusGroup = nullptr;
@@ -67,4 +88,6 @@ private:
         QColor accent;
     };
     std::optional<Shown> _shown;
+    // The widgets of the rows shown, in the order of _shown's.
+    QList<HistoryRow> _shownRows;
 };

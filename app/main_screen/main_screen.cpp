@@ -55,13 +55,13 @@ void MainScreen::_build() {
     } else {
         _popup->markClosed();
         _idle->present(statusViewOf(_state.connectionStatus(), _state.config().myExtension()),
-                       _state.callHistory(), theme, _clock);
+                       _state.callHistory(), theme);
         _pages->setCurrentWidget(_idle);
     }
 }
 
 IdleView* MainScreen::_buildIdle() {
-    _idle = new IdleView(this);
+    _idle = new IdleView(_clock, this);
     _idle->onReconnect = [this] { _state.reconnect(); };
     _idle->onHistoryEntry = [this](const CallHistoryEntry& entry) {
         _state.showHistoryEntry(entry);

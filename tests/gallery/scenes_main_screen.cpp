@@ -96,8 +96,8 @@ GalleryScene idleScene(const char* name, ConnectionStatus status, bool withHisto
                                      QString("zoë Quinn")),
                 };
             }
-            auto* idle = new IdleView;
-            idle->present(statusViewOf(status, "101"), history, theme, scene->world.clock);
+            auto* idle = new IdleView(scene->world.clock);
+            idle->present(statusViewOf(status, "101"), history, theme);
             scene->column->addWidget(idle);
             scene->setFixedSize(kWindowWidth, kWindowHeight);
             return scene;

@@ -32,7 +32,7 @@ protected:
     }
 
     void present(ConnectionStatus status, const QList<CallHistoryEntry>& history = {}) {
-        view.present(statusViewOf(status, "101"), history, theme, clock);
+        view.present(statusViewOf(status, "101"), history, theme);
         QApplication::processEvents();
     }
 
@@ -47,7 +47,7 @@ protected:
 
     FakeClock clock;
     AppTheme theme = lightTheme();
-    IdleView view;
+    IdleView view{clock};
     QStringList actions;
 };
 
@@ -134,6 +134,37 @@ TEST_F(IdleViewTest, ANotificationKeepsTheListAndItsScrollPosition) {
     history.prepend(entry("999"));
     present(ConnectionStatus::connected, history);  // a new entry: rebuilt in place
     EXPECT_EQ(rows().size(), 31);
+    EXPECT_EQ(bar->value(), 200);
+}
+
+TEST_F(IdleViewTest, TimesMoveOnInPlaceAndTheListKeepsItsScrollPosition) {
+    // Half a minute old, so that a notification between two ticks finds the times moved.
+    const DateTime called = DateTime::fromMicrosSinceEpoch(clock.nowMicros() - 30'000'000, false);
+    QList<CallHistoryEntry> history;
+    for (int i = 0; i < 30; ++i)
+        history.append(CallHistoryEntry(QString::number(1000 + i), std::nullopt, called));
+    present(ConnectionStatus::connected, history);
+    const QList<QWidget*> shown = rows();
+    ASSERT_EQ(shown.size(), 30);
+    const auto time = [&](int row) { return child<QLabel>(shown[row], "historyTime")->text(); };
+    EXPECT_EQ(time(0), "Just now");
+    auto* bar = child<QScrollArea>(&view, "historyList")->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 200);
+    bar->setValue(200);
+
+    clock.advance(std::chrono::minutes(5));
+    QApplication::processEvents();
+    EXPECT_EQ(rows(), shown);
+    EXPECT_EQ(time(0), "5m ago");
+    EXPECT_EQ(time(29), "5m ago");
+    EXPECT_TRUE(shown[29]->accessibleName().endsWith(", 5m ago"))
+        << shown[29]->accessibleName().toStdString();
+    EXPECT_EQ(bar->value(), 200);
+
+    clock.advance(std::chrono::seconds(45));  // 6m15s old, the next tick not yet due
+    present(ConnectionStatus::reconnecting, history);
+    EXPECT_EQ(rows(), shown);
+    EXPECT_EQ(time(0), "6m ago");
     EXPECT_EQ(bar->value(), 200);
 }
 

@@ -61,6 +61,30 @@ TEST_F(MainScreenTest, ACallShowsThePopupAndDismissReturnsToTheIdleView) {
     ASSERT_EQ(screen->findChildren<QWidget*>("historyRow").size(), 1);
 }
 
+TEST_F(MainScreenTest, HistoryTimesMoveOnlyWhileTheIdleViewIsOnScreen) {
+    start(std::nullopt);
+    showScreen();
+    state->simulateIncomingCall("0298765432");
+    ASSERT_TRUE(waitForLookupEnd());
+    // The popup's dismissal alone: the popup hides the idle view.
+    EXPECT_EQ(clock.pendingTimers(), 1);
+    EXPECT_EQ(clock.nextTimerInterval(), std::chrono::seconds(30));
+
+    click("dismissButton");
+    EXPECT_EQ(text("historyTime"), "Just now");
+    EXPECT_EQ(clock.pendingTimers(), 1);
+    clock.advance(std::chrono::minutes(5));
+    EXPECT_EQ(text("historyTime"), "5m ago");
+
+    screen->hide();  // closed to the tray
+    EXPECT_EQ(clock.pendingTimers(), 0);
+    clock.advance(std::chrono::hours(3));
+    EXPECT_EQ(text("historyTime"), "5m ago");
+    screen->show();
+    EXPECT_EQ(text("historyTime"), "3h ago");
+    EXPECT_EQ(clock.nextTimerInterval(), std::chrono::minutes(1));
+}
+
 TEST_F(MainScreenTest, RetryFetchesAgainThroughTheState) {
     startConnected();
     showScreen();
