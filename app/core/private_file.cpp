@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -34,6 +34,120 @@ fs::path toFsPath(const QString& path) {
 
 QString reasonOf(const std::error_code& error) {
     return QString::fromStdString(error.message());
+}
+
+QString reasonOf(int cause) {
+    return reasonOf(std::error_code(cause, std::generic_category()));
+}
+
+// A new file that takes the place of `target` as a whole. The content goes to a temporary
+// file "<name>.XXXXXX" beside the target and reaches the disk before the rename puts it in
+// the target's place, so that a power cut leaves either file whole. Every step is checked
+// on its own: a disk may take a write it has no room for and report it only at the flush
+// or the close (a network filesystem, a quota), and a full one may take part of a write
+// and refuse the rest. On any failure the temporary file goes and the target stays as it
+// was.
+class Replacement {
+public:
+    // Failures throw with texts "<what> <shownPath>: <reason>", and "<restrictWhat> ..."
+    // when the file cannot be made private.
+    Replacement(const QString& target, QString what, QString restrictWhat, QString shownPath)
+        : _target(QFile::encodeName(target)),
+          _what(std::move(what)),
+          _shownPath(std::move(shownPath)) {
+        QByteArray name = _target + ".XXXXXX";
+        _descriptor = ::mkostemp(name.data(), O_CLOEXEC);
+        if (_descriptor < 0) {
+            _fail(_what, errno);
+        }
+        _temporary = name;
+        // Set explicitly: the mode mkostemp gives is narrowed by the umask.
+        if (::fchmod(_descriptor, S_IRUSR | S_IWUSR) != 0) {
+            _fail(restrictWhat, errno);
+        }
+    }
+    ~Replacement() { _discard(); }
+    Replacement(const Replacement&) = delete;
+    Replacement& operator=(const Replacement&) = delete;
+
+    void append(const char* data, qint64 size) {
+        while (size > 0) {
+            const ssize_t written = ::write(_descriptor, data, static_cast<size_t>(size));
+            if (written < 0 && errno == EINTR) {
+                continue;
+            }
+            if (written < 0) {
+                _fail(_what, errno);
+            }
+            // A full disk takes what fits and refuses the rest at the next write.
+            data += written;
+            size -= written;
+        }
+    }
+
+    void commit() {
+        if (::fsync(_descriptor) != 0) {
+            _fail(_what, errno);
+        }
+        const int descriptor = std::exchange(_descriptor, -1);
+        if (::close(descriptor) != 0) {
+            _fail(_what, errno);
+        }
+        if (::rename(_temporary.constData(), _target.constData()) != 0) {
+            _fail(_what, errno);
+        }
+        _temporary.clear();
+        // The rename is on the disk only once the directory is. Should that fail, the new
+        // file is in place but may not outlast a power cut, and the caller hears of it.
+        const QByteArray directory =
+            QFile::encodeName(QFileInfo(QFile::decodeName(_target)).absolutePath());
+        const int directoryDescriptor =
+            ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (directoryDescriptor < 0 || ::fsync(directoryDescriptor) != 0) {
+            const int cause = errno;
+            if (directoryDescriptor >= 0) {
+                ::close(directoryDescriptor);
+            }
+            _fail(_what, cause);
+        }
+        ::close(directoryDescriptor);
+    }
+
+private:
+    [[noreturn]] void _fail(const QString& what, int cause) {
+        _discard();
+        fail(what, _shownPath, reasonOf(cause));
+    }
+
+    void _discard() {
+        if (_descriptor >= 0) {
+            ::close(std::exchange(_descriptor, -1));
+        }
+        if (!_temporary.isEmpty()) {
+            ::unlink(_temporary.constData());
+            _temporary.clear();
+        }
+    }
+
+    QByteArray _target;
+    QString _what;
+    QString _shownPath;
+    QByteArray _temporary;
+    int _descriptor = -1;
+};
+
+// Where a write of `path` puts the content: for a symbolic link, the file it points at,
+// followed link by link, so that a link to a file not made yet names where to make it.
+QString writtenPath(const QString& path) {
+    QFileInfo file(path);
+    if (!file.isSymLink()) {
+        return path;
+    }
+    for (int depth = 0; depth < 128 && file.isSymLink(); ++depth) {
+        file.setFile(file.symLinkTarget());
+    }
+    // A loop of links leads to no file: the link itself is replaced.
+    return file.isSymLink() ? path : file.filePath();
 }
 
 }  // namespace
@@ -134,22 +248,18 @@ std::optional<QString> PrivateFile::write(const QByteArray& content) {
         _removeUnwritable();
     }
 
-    // QSaveFile writes to a temporary file beside the target (beside the link's target for
-    // a symbolic link) and renames it over the target at commit, so a failure at any
-    // point leaves the old file whole.
-    QSaveFile file(_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        fail(QStringLiteral("Cannot write"), _path, file.errorString());
+    const QString target = writtenPath(_path);
+    // A file the user made read-only is not replaced behind their back, although the
+    // directory would allow the rename.
+    const QFileInfo existing(target);
+    if (existing.exists() && !existing.isWritable()) {
+        fail(QStringLiteral("Cannot write"), _path,
+             QStringLiteral("Existing file ") + target + QStringLiteral(" is not writable"));
     }
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        fail(QStringLiteral("Cannot restrict"), _path, file.errorString());
-    }
-    if (file.write(content) != content.size()) {
-        fail(QStringLiteral("Cannot write"), _path, file.errorString());
-    }
-    if (!file.commit()) {
-        fail(QStringLiteral("Cannot write"), _path, file.errorString());
-    }
+    Replacement file(target, QStringLiteral("Cannot write"), QStringLiteral("Cannot restrict"),
+                     _path);
+    file.append(content.constData(), content.size());
+    file.commit();
     return replacedUnread;
 }
 
@@ -175,36 +285,28 @@ std::optional<QString> PrivateFile::_copyAside() const {
         ::close(descriptor);
         fail(QStringLiteral("Cannot keep the unusable file as"), asidePath(), source.errorString());
     }
-    // An older copy goes first, so that a link in its place is not followed.
+    // An older copy goes first, whatever it is (a link, an empty directory), so that the
+    // new copy takes its name.
     std::error_code error;
     fs::remove(toFsPath(asidePath()), error);
 
-    QSaveFile aside(asidePath());
-    if (!aside.open(QIODevice::WriteOnly) ||
-        !aside.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        fail(QStringLiteral("Cannot keep the unusable file as"), asidePath(), aside.errorString());
-    }
+    const QString failure = QStringLiteral("Cannot keep the unusable file as");
+    Replacement aside(asidePath(), failure, failure, asidePath());
     // In pieces: the unusable file may be one refused for its size.
     constexpr qint64 kChunk = 1 << 20;
     while (!source.atEnd()) {
         const QByteArray chunk = source.read(kChunk);
         if (source.error() != QFileDevice::NoError) {
-            fail(QStringLiteral("Cannot keep the unusable file as"), asidePath(),
-                 source.errorString());
+            fail(failure, asidePath(), source.errorString());
         }
-        if (aside.write(chunk) != chunk.size()) {
-            fail(QStringLiteral("Cannot keep the unusable file as"), asidePath(),
-                 aside.errorString());
-        }
+        aside.append(chunk.constData(), chunk.size());
     }
-    if (!aside.commit()) {
-        fail(QStringLiteral("Cannot keep the unusable file as"), asidePath(), aside.errorString());
-    }
+    aside.commit();
     return std::nullopt;
 }
 
 void PrivateFile::_removeUnwritable() const {
-    // QSaveFile refuses to replace a file it may not write, although the rename that
+    // A write refuses to replace a file the user may not write, although the rename that
     // replaces it needs only the directory. A file that could not even be read would then
     // block every save for good, so it goes first (where a symbolic link points; the link
     // stays). A crash before the new file is in place leaves no file, which the next
@@ -225,7 +327,7 @@ void PrivateFile::_removeUnwritable() const {
 }
 
 void PrivateFile::removeLeftoverTemporaries() const {
-    // QSaveFile names its temporary file "<name>.XXXXXX" (six random letters and digits)
+    // A write names its temporary file "<name>.XXXXXX" (six random letters and digits)
     // beside the file it replaces, which for a symbolic link is the link's target. A
     // suffix of lower-case letters alone is left: it is far more likely a copy the user
     // made ("config.json.backup") than a leftover.

@@ -13,7 +13,11 @@
 // - missing directories on the way are created with mode 0700;
 // - the content goes to a temporary file in the same directory, which then replaces the
 //   file by a rename; the result always has mode 0600. A file that is a symbolic link is
-//   written where the link points, and the link stays;
+//   written where the link points, and the link stays. A file the user may not write is
+//   not replaced;
+// - the rename comes only once the whole content is on the disk, and the directory is
+//   synced after it. A write that cannot put all of the content there (a full disk)
+//   fails with the reason and leaves the file as it was, with no temporary file beside it;
 // - after markUnusable(), the next write first copies the file's present content to
 //   "<name>.bad" (mode 0600), so that a file the program could not read is never lost
 //   silently. A file the user may not read at all (mode 000, or a link to such a file)
@@ -47,7 +51,7 @@ private:
     // Copies the unusable content aside. When the file is there but may not be read,
     // there is nothing to copy: returns the text that write() returns then.
     std::optional<QString> _copyAside() const;
-    // Clears the way for QSaveFile where it would refuse to replace the file.
+    // Clears the way for the write where it would refuse to replace the file.
     void _removeUnwritable() const;
 
     QString _path;

@@ -184,6 +184,49 @@ TEST_F(PrivateFileTest, AnUnreadableFileInADirectoryThatMayNotBeWrittenFailsTheW
     EXPECT_EQ(contentOf(path), QByteArray("old"));
 }
 
+TEST_F(PrivateFileTest, AFileTheUserMayReadButNotWriteIsNotReplaced) {
+    const QString path = pathIn("data.json");
+    putFile(path, "old");
+    // Shows that the child is held to the files' modes at all.
+    const QString unreadable = pathIn("unreadable");
+    putFile(unreadable, "");
+    handToUnprivilegedUser(_root.path());
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0400), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(unreadable).constData(), 0), 0);
+
+    const UnprivilegedRun run = runUnprivileged(unreadable, [&] {
+        try {
+            PrivateFile(path).write("new");
+            return QStringLiteral("written");
+        } catch (const std::runtime_error& error) {
+            return QString::fromUtf8(error.what());
+        }
+    });
+    if (run.cannotTest) {
+        GTEST_SKIP() << "No user here is kept from writing a file of mode 0400: "
+                     << run.failure.toStdString();
+    }
+    ASSERT_TRUE(run.output) << run.failure.toStdString();
+    EXPECT_EQ(*run.output, "Cannot write " + path + ": Existing file " + path + " is not writable");
+    EXPECT_EQ(contentOf(path), QByteArray("old"));
+    EXPECT_EQ(QDir(_root.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"data.json", "unreadable"}));
+}
+
+TEST_F(PrivateFileTest, AFailedRenameLeavesNoTemporaryFileBehind) {
+    const QString path = pathIn("data.json");
+    putFile(path + "/inside", "a directory in the file's place");
+
+    try {
+        PrivateFile(path).write("new");
+        FAIL() << "write succeeded";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()), "Cannot write " + path + ": Is a directory");
+    }
+    EXPECT_EQ(QDir(_root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"data.json"}));
+}
+
 TEST_F(PrivateFileTest, LeftoverTemporariesOfACutShortWriteAreRemoved) {
     const QString path = pathIn("data.json");
     putFile(path, "kept");
