@@ -2,6 +2,7 @@
 // namespace that lets them mount small disks can only be entered while the process has
 // one thread, so it comes before Qt and the test framework start anything.
 #include "tests/disk/small_disk.h"
+#include "tests/support/settle_before_exit.h"
 
 #include <QCoreApplication>
 
@@ -11,5 +12,7 @@ int main(int argc, char** argv) {
     enterPrivateMountNamespace();
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    settleBeforeExit();
+    return result;
 }

@@ -1,5 +1,7 @@
 // Test entry point: a QApplication (offscreen platform under ctest) so that timers,
 // sockets and widgets work in every test.
+#include "tests/support/settle_before_exit.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -10,5 +12,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    settleBeforeExit();
+    return result;
 }
