@@ -185,7 +185,7 @@ QCoro::Task<> GlobalHotkeyPlugin::unregisterAll() {
     }
 }
 
-void GlobalHotkeyPlugin::_grab(Registration& registration) {
+void GlobalHotkeyPlugin::_resolve(Registration& registration) {
     const HotKey& hotKey = registration.hotKey;
     KeySymbols symbols(xcb_key_symbols_alloc(_connection));
     registration.keycode = keycodeFor(symbols.get(), keysymFor(hotKey.key));
@@ -212,7 +212,11 @@ void GlobalHotkeyPlugin::_grab(Registration& registration) {
         }
     }
     _numLockMask = modifierMaskFor(_connection, symbols.get(), keysymNumLock, XCB_MOD_MASK_2);
+}
 
+void GlobalHotkeyPlugin::_grab(Registration& registration) {
+    _resolve(registration);
+    const HotKey& hotKey = registration.hotKey;
     const uint16_t lockVariants[] = {0, XCB_MOD_MASK_LOCK, _numLockMask,
                                      static_cast<uint16_t>(XCB_MOD_MASK_LOCK | _numLockMask)};
     QList<xcb_void_cookie_t> cookies;
@@ -238,7 +242,32 @@ void GlobalHotkeyPlugin::_grab(Registration& registration) {
     }
 }
 
+bool GlobalHotkeyPlugin::_mappingMovesAGrab() {
+    const uint16_t numLockBefore = _numLockMask;
+    bool moved = false;
+    for (const Registration& registration : std::as_const(_registrations)) {
+        Registration resolved = registration;
+        try {
+            _resolve(resolved);
+        } catch (const std::exception&) {
+            moved = true;  // the key is gone: the grab has to follow
+        }
+        moved = moved || resolved.keycode != registration.keycode ||
+                resolved.modifiers != registration.modifiers;
+    }
+    moved = moved || _numLockMask != numLockBefore;
+    _numLockMask = numLockBefore;
+    return moved;
+}
+
 void GlobalHotkeyPlugin::_followMappingChange() {
+    // Another keyboard taking over (a second keyboard, a tool typing through XTEST)
+    // announces a new keymap, most often the same one. Releasing and taking the grabs
+    // again then would open a gap in which a hotkey pressed on that very keyboard goes to
+    // the focused window instead: the grabs stay as they are unless the keys moved.
+    if (!_mappingMovesAGrab()) {
+        return;
+    }
     // Released with the old keys and lock masks, grabbed with the new ones.
     for (const Registration& registration : std::as_const(_registrations)) {
         if (registration.keycode != 0) {

@@ -41,9 +41,15 @@ private:
         uint16_t modifiers = 0;
     };
 
-    // Looks up the registration's key and modifiers in the current keymap and grabs them.
-    // Throws when the keyboard has no such key or another program holds the combination.
+    // Looks up the registration's key and modifiers, and the NumLock modifier, in the
+    // current keymap. Throws when the keyboard has no such key.
+    void _resolve(Registration& registration);
+    // Looks them up and grabs them. Throws when the keyboard has no such key or another
+    // program holds the combination.
     void _grab(Registration& registration);
+    // Whether the current keymap puts a registration's key, its modifiers or NumLock
+    // elsewhere than the grabs hold them.
+    bool _mappingMovesAGrab();
     void _ungrab(const Registration& registration);
     // Moves every grab to the keys of the new keymap.
     void _followMappingChange();
