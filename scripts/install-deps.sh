@@ -31,17 +31,30 @@ if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 # Another package manager at work (unattended upgrades on a fresh machine, say) holds
 # apt's locks for a while: wait for it, up to this many seconds, instead of failing.
 lock_wait_seconds=${APT_LOCK_WAIT_SECONDS:-600}
-apt_get=("${sudo_cmd[@]}" apt-get -o "DPkg::Lock::Timeout=$lock_wait_seconds")
-
-# apt-get install waits for the dpkg lock by the option above; apt-get update does not
-# wait for the package lists' lock, so it is tried again while that lock is held.
 deadline=$((SECONDS + lock_wait_seconds))
-until update_errors=$("${apt_get[@]}" update -qq 2>&1 >/dev/null); do
-  if ! grep -q "Could not get lock" <<<"$update_errors" || [ "$SECONDS" -ge "$deadline" ]; then
-    echo "$update_errors" >&2
-    exit 1
-  fi
-  echo "Waiting for another package manager to finish..."
-  sleep 5
-done
-DEBIAN_FRONTEND=noninteractive "${apt_get[@]}" install -y -qq "${missing[@]}"
+said_waiting=""
+
+# Runs apt-get, again every 5 s while another package manager holds the lock it needs (the
+# package lists' for an update, dpkg's for an install), and says once that it waits. apt
+# runs in the C locale, as its messages are read here and it translates them.
+apt_get() {
+  local errors
+  errors=$(mktemp)
+  until "${sudo_cmd[@]}" env LC_ALL=C DEBIAN_FRONTEND=noninteractive apt-get "$@" 2>"$errors"; do
+    if ! grep -q "Could not get lock" "$errors" || [ "$SECONDS" -ge "$deadline" ]; then
+      cat "$errors" >&2
+      rm -f "$errors"
+      exit 1
+    fi
+    if [ -z "$said_waiting" ]; then
+      echo "Waiting for another package manager to finish..."
+      said_waiting=yes
+    fi
+    sleep 5
+  done
+  cat "$errors" >&2
+  rm -f "$errors"
+}
+
+apt_get update -qq
+apt_get install -y -qq "${missing[@]}"

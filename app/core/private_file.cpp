@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -40,8 +41,12 @@ QString reasonOf(int cause) {
     return reasonOf(std::error_code(cause, std::generic_category()));
 }
 
+// The mark in the names of temporary files: the clean-up removes every "<name>.saving-XXXXXX"
+// and so can never take a user's own copy ("config.json.backup") for one.
+constexpr char kTemporaryMark[] = ".saving-";
+
 // A new file that takes the place of `target` as a whole. The content goes to a temporary
-// file "<name>.XXXXXX" beside the target and reaches the disk before the rename puts it in
+// file "<name>.saving-XXXXXX" beside the target and reaches the disk before the rename puts it in
 // the target's place, so that a power cut leaves either file whole. Every step is checked
 // on its own: a disk may take a write it has no room for and report it only at the flush
 // or the close (a network filesystem, a quota), and a full one may take part of a write
@@ -55,7 +60,7 @@ public:
         : _target(QFile::encodeName(target)),
           _what(std::move(what)),
           _shownPath(std::move(shownPath)) {
-        QByteArray name = _target + ".XXXXXX";
+        QByteArray name = _target + kTemporaryMark + "XXXXXX";
         _descriptor = ::mkostemp(name.data(), O_CLOEXEC);
         if (_descriptor < 0) {
             _fail(_what, errno);
@@ -85,7 +90,9 @@ public:
         }
     }
 
-    void commit() {
+    // Returns, when the new file is in place but its directory could not be synced, a
+    // note that says so for the caller to log.
+    std::optional<QString> commit() {
         if (::fsync(_descriptor) != 0) {
             _fail(_what, errno);
         }
@@ -98,19 +105,22 @@ public:
         }
         _temporary.clear();
         // The rename is on the disk only once the directory is. Should that fail, the new
-        // file is in place but may not outlast a power cut, and the caller hears of it.
-        const QByteArray directory =
-            QFile::encodeName(QFileInfo(QFile::decodeName(_target)).absolutePath());
+        // file is in place all the same, and is what the program goes on with: the save
+        // is done, but might not outlast a power cut.
+        const QString directory = QFileInfo(QFile::decodeName(_target)).absolutePath();
         const int directoryDescriptor =
-            ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (directoryDescriptor < 0 || ::fsync(directoryDescriptor) != 0) {
             const int cause = errno;
             if (directoryDescriptor >= 0) {
                 ::close(directoryDescriptor);
             }
-            _fail(_what, cause);
+            return QStringLiteral("Cannot sync directory ") + directory +
+                   QStringLiteral(" after saving ") + _shownPath + QStringLiteral(": ") +
+                   reasonOf(cause);
         }
         ::close(directoryDescriptor);
+        return std::nullopt;
     }
 
 private:
@@ -234,18 +244,19 @@ QByteArray PrivateFile::readAll(qsizetype maxBytes) const {
     return content;
 }
 
-std::optional<QString> PrivateFile::write(const QByteArray& content) {
+QStringList PrivateFile::write(const QByteArray& content) {
     ensurePrivateDirectory(QFileInfo(_path).absolutePath());
 
     // The unusable content is copied, not moved: moving would take a symbolic link away
     // from its place and leave the next start without a file.
-    std::optional<QString> replacedUnread;
+    QStringList notes;
     if (_keepBeforeWrite) {
-        replacedUnread = _copyAside();
+        // Kept marked until the copy is made: a write that fails first tries again.
+        const bool unreadable = _copyAside(notes);
         _keepBeforeWrite = false;
-    }
-    if (replacedUnread) {
-        _removeUnwritable();
+        if (unreadable) {
+            _removeUnwritable();
+        }
     }
 
     const QString target = writtenPath(_path);
@@ -259,11 +270,13 @@ std::optional<QString> PrivateFile::write(const QByteArray& content) {
     Replacement file(target, QStringLiteral("Cannot write"), QStringLiteral("Cannot restrict"),
                      _path);
     file.append(content.constData(), content.size());
-    file.commit();
-    return replacedUnread;
+    if (std::optional<QString> note = file.commit()) {
+        notes.append(*note);
+    }
+    return notes;
 }
 
-std::optional<QString> PrivateFile::_copyAside() const {
+bool PrivateFile::_copyAside(QStringList& notes) const {
     // Opened here rather than by QFile, whose error does not tell a file that may not be
     // read from one that failed to open for a passing cause (too many open files): only
     // the first is replaced without a copy.
@@ -271,12 +284,13 @@ std::optional<QString> PrivateFile::_copyAside() const {
     if (descriptor < 0) {
         const int cause = errno;
         if (cause == ENOENT) {
-            return std::nullopt;  // nothing left to keep
+            return false;  // nothing left to keep
         }
         const QString reason = reasonOf(std::error_code(cause, std::generic_category()));
         if (cause == EACCES || cause == EPERM) {
-            return QStringLiteral("The unreadable file ") + _path +
-                   QStringLiteral(" is replaced without a copy: ") + reason;
+            notes.append(QStringLiteral("The unreadable file ") + _path +
+                         QStringLiteral(" is replaced without a copy: ") + reason);
+            return true;
         }
         fail(QStringLiteral("Cannot keep the unusable file as"), asidePath(), reason);
     }
@@ -301,8 +315,10 @@ std::optional<QString> PrivateFile::_copyAside() const {
         }
         aside.append(chunk.constData(), chunk.size());
     }
-    aside.commit();
-    return std::nullopt;
+    if (std::optional<QString> note = aside.commit()) {
+        notes.append(*note);
+    }
+    return false;
 }
 
 void PrivateFile::_removeUnwritable() const {
@@ -327,11 +343,23 @@ void PrivateFile::_removeUnwritable() const {
 }
 
 void PrivateFile::removeLeftoverTemporaries() const {
-    // A write names its temporary file "<name>.XXXXXX" (six random letters and digits)
-    // beside the file it replaces, which for a symbolic link is the link's target. A
-    // suffix of lower-case letters alone is left: it is far more likely a copy the user
-    // made ("config.json.backup") than a leftover.
-    static const QRegularExpression suffix(QStringLiteral("^\\.(?![a-z]{6}$)[A-Za-z0-9]{6}$"));
+    // A write names its temporary file "<name>.saving-XXXXXX" (six random letters and
+    // digits) beside the file it replaces, which for a symbolic link is the link's target,
+    // and so does the copy "<name>.bad". Earlier versions named it "<name>.XXXXXX"; of
+    // those, a suffix of lower-case letters alone is left: it is far more likely a copy
+    // the user made ("config.json.backup") than a leftover.
+    static const QRegularExpression marked(QStringLiteral("^\\.saving-[A-Za-z0-9]{6}$"));
+    static const QRegularExpression unmarked(QStringLiteral("^\\.(?![a-z]{6}$)[A-Za-z0-9]{6}$"));
+    const auto removeMatching = [](const QDir& directory, const QString& name,
+                                   const QString& pattern, const QRegularExpression& suffix) {
+        const QStringList candidates = directory.entryList(
+            {name + pattern}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+        for (const QString& candidate : candidates) {
+            if (suffix.match(QStringView(candidate).mid(name.size())).hasMatch()) {
+                QFile::remove(directory.filePath(candidate));
+            }
+        }
+    };
     QList<QFileInfo> places{QFileInfo(_path)};
     if (places.first().isSymLink()) {
         places.append(QFileInfo(places.first().canonicalFilePath()));
@@ -342,13 +370,9 @@ void PrivateFile::removeLeftoverTemporaries() const {
             continue;
         }
         const QDir directory = place.absoluteDir();
-        const QStringList candidates =
-            directory.entryList({name + QStringLiteral(".??????")},
-                                QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
-        for (const QString& candidate : candidates) {
-            if (suffix.match(QStringView(candidate).mid(name.size())).hasMatch()) {
-                QFile::remove(directory.filePath(candidate));
-            }
+        for (const QString& written : {name, name + QStringLiteral(".bad")}) {
+            removeMatching(directory, written, QStringLiteral(".saving-??????"), marked);
         }
+        removeMatching(directory, name, QStringLiteral(".??????"), unmarked);
     }
 }

@@ -57,8 +57,7 @@ AppConfig ConfigService::load() {
 }
 
 void ConfigService::save(const AppConfig& config) {
-    if (const std::optional<QString> replacedUnread =
-            _file().write(config.toJsonString().toUtf8())) {
-        logLine(QStringLiteral("[Config] ") + *replacedUnread);
+    for (const QString& note : _file().write(config.toJsonString().toUtf8())) {
+        logLine(QStringLiteral("[Config] ") + note);
     }
 }

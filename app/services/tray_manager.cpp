@@ -41,7 +41,9 @@ QCoro::Task<QString> TrayManager::_getIconPath() {
     try {
         const QByteArray icon = co_await _assets.load(kIconAsset);
         const QString path = _directories.temporaryDirectory() + QLatin1Char('/') + kIconFileName;
-        PrivateFile(path).write(icon);
+        for (const QString& note : PrivateFile(path).write(icon)) {
+            logLine(QStringLiteral("[TrayManager] ") + note);
+        }
         logLine(QStringLiteral("[TrayManager] Icon extracted to: ") + path);
         co_return path;
     } catch (const std::exception& error) {

@@ -99,8 +99,8 @@ void CallHistoryStore::_save() {
             if (*keepUnreadable) {
                 file.markUnusable();
             }
-            if (const std::optional<QString> replacedUnread = file.write(content)) {
-                lines.append(QStringLiteral("[AppState] ") + *replacedUnread);
+            for (const QString& note : file.write(content)) {
+                lines.append(QStringLiteral("[AppState] ") + note);
             }
             *keepUnreadable = false;
         } catch (const std::exception& error) {

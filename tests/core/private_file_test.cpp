@@ -230,21 +230,30 @@ TEST_F(PrivateFileTest, AFailedRenameLeavesNoTemporaryFileBehind) {
 TEST_F(PrivateFileTest, LeftoverTemporariesOfACutShortWriteAreRemoved) {
     const QString path = pathIn("data.json");
     putFile(path, "kept");
+    // Named as writes name them now: whatever the random part, even all lower case.
+    putFile(path + ".saving-a1B2c3", "left by a crash");
+    putFile(path + ".saving-abcdef", "left by a crash");
+    putFile(path + ".bad.saving-Q9w8e7", "left by a crash while keeping a copy");
+    // Named as earlier versions named them.
     putFile(path + ".a1B2c3", "left by a crash");
     putFile(path + ".bad", "kept aside");
     putFile(path + ".backup", "not ours");
+    putFile(path + ".saving-notes", "not ours");
     putFile(pathIn("other.json.a1B2c3"), "another file's");
+    putFile(pathIn("other.json.saving-a1B2c3"), "another file's");
     const QString target = pathIn("real/data.json");
     putFile(target, "target");
     putFile(target + ".Zz9Yy8", "left beside the link's target");
+    putFile(target + ".saving-zz9yy8", "left beside the link's target");
     ASSERT_TRUE(QFile::link(target, pathIn("linked.json")));
 
     PrivateFile(path).removeLeftoverTemporaries();
     PrivateFile(pathIn("linked.json")).removeLeftoverTemporaries();
 
-    EXPECT_EQ(QDir(_root.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-              QStringList({"data.json", "data.json.backup", "data.json.bad", "linked.json",
-                           "other.json.a1B2c3"}));
+    EXPECT_EQ(
+        QDir(_root.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+        QStringList({"data.json", "data.json.backup", "data.json.bad", "data.json.saving-notes",
+                     "linked.json", "other.json.a1B2c3", "other.json.saving-a1B2c3"}));
     EXPECT_EQ(QDir(pathIn("real")).entryList(QDir::Files | QDir::Hidden),
               QStringList({"data.json"}));
 }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +14,9 @@
 #include <unistd.h>
 
 namespace {
+
+// The armed "error" that kills the process instead of failing the call.
+constexpr int kDie = -1;
 
 // Set while nothing is armed, read by any thread once armed.
 char armedPlace[4096];
@@ -50,6 +54,9 @@ bool takeArmed(SaveStep step, int descriptor) {
     if (!armedStep.compare_exchange_strong(expected, -1)) {
         return false;
     }
+    if (armedError.load() == kDie) {
+        ::kill(::getpid(), SIGKILL);
+    }
     armedFailed.store(true);
     return true;
 }
@@ -64,6 +71,10 @@ void failNextStep(SaveStep step, int error, const QString& place) {
     armedError.store(error);
     armedFailed.store(false);
     armedStep.store(static_cast<int>(step));
+}
+
+void dieAtNextStep(SaveStep step, const QString& place) {
+    failNextStep(step, kDie, place);
 }
 
 bool armedStepFailed() {

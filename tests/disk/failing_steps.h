@@ -18,5 +18,8 @@ enum class SaveStep {
 // The next `step` on a file or directory at or below `place` fails with `error`, once.
 // A close that fails still closes the descriptor, as the kernel does.
 void failNextStep(SaveStep step, int error, const QString& place);
+// The next `step` on a file or directory at or below `place` kills the process instead, as
+// a kill or a power cut would end a save there.
+void dieAtNextStep(SaveStep step, const QString& place);
 // Whether the armed step has failed since; disarms it either way.
 bool armedStepFailed();
