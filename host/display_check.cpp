@@ -5,10 +5,6 @@
 #include <xcb/xcb.h>
 
 QString x11DisplayProblem() {
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (!platform.isEmpty() && platform != "xcb") {
-        return {};
-    }
     const QByteArray display = qgetenv("DISPLAY");
     if (display.isEmpty()) {
         return QStringLiteral("no X11 display (DISPLAY is not set)");

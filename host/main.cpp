@@ -4,18 +4,20 @@
 #include "host/app_delegate.h"
 #include "host/display_check.h"
 #include "host/main_window.h"
+#include "host/platform_choice.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    if (const QString problem = x11DisplayProblem(); !problem.isEmpty()) {
-        engineLog(QStringLiteral("[App] Cannot start: ") + problem);
+    // Qt reads the platform as the application object is made, and aborts when it is missing.
+    const PlatformChoice choice = choosePlatform(qgetenv("QT_QPA_PLATFORM"), x11DisplayProblem);
+    if (!choice.line.isEmpty()) {
+        engineLog(choice.line);
+    }
+    if (!choice.starts) {
         return 1;
     }
-    // Placing the window and the global hotkey need X11: under Wayland run through XWayland.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY")) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    }
+    qputenv("QT_QPA_PLATFORM", choice.platform);
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tesmarin"));
     // With the application name, the program's id: com.tesmarin.Brevlok.

@@ -6,23 +6,14 @@
 
 namespace {
 
-// Whether the program looks for X11 at all follows the Qt platform the user chose: another
-// one, such as offscreen for a run without a desktop, needs no display.
-TEST(X11DisplayProblem, IsLookedForOnlyWhenQtIsToUseX11) {
-    const struct {
-        const char* platform;
-        const char* expected;
-    } cases[] = {
-        {"", "no X11 display (DISPLAY is not set)"},
-        {"xcb", "no X11 display (DISPLAY is not set)"},
-        {"offscreen", ""},
-        {"wayland", ""},
-    };
+// The check looks at DISPLAY alone: whether X11 is wanted at all is decided before it is
+// asked, so the offscreen platform these tests run on must not hide the missing display.
+TEST(X11DisplayProblem, NamesAMissingDisplayWhateverQtPlatformIsAskedFor) {
     ScopedEnvironment noDisplay("DISPLAY", "");
-    for (const auto& c : cases) {
-        ScopedEnvironment platform("QT_QPA_PLATFORM", c.platform);
-        EXPECT_EQ(x11DisplayProblem(), QString::fromLatin1(c.expected))
-            << "QT_QPA_PLATFORM=" << c.platform;
+    for (const char* platform : {"", "xcb", "offscreen"}) {
+        ScopedEnvironment requested("QT_QPA_PLATFORM", platform);
+        EXPECT_EQ(x11DisplayProblem(), QStringLiteral("no X11 display (DISPLAY is not set)"))
+            << "QT_QPA_PLATFORM=" << platform;
     }
 }
 

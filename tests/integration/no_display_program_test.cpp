@@ -62,16 +62,27 @@ QString freeDisplay() {
 TEST(NoDisplayProgram, SaysWhyItCannotStartAndEndsWithStatusOne) {
     const QString display = freeDisplay();
     ASSERT_FALSE(display.isEmpty()) << "no free display number";
+    const QString notSet =
+        QStringLiteral("[App] Cannot start: no X11 display (DISPLAY is not set)");
+    const QString unreachable =
+        QStringLiteral("[App] Cannot start: cannot connect to the X11 display ") + display;
+    // Whatever Qt platform is asked for, but a headless one, the program needs the display.
     const struct {
         std::optional<QString> display;
+        std::optional<QString> platform;
         QString expected;
     } cases[] = {
-        {std::nullopt, QStringLiteral("[App] Cannot start: no X11 display (DISPLAY is not set)")},
-        {display,
-         QStringLiteral("[App] Cannot start: cannot connect to the X11 display ") + display},
+        {std::nullopt, std::nullopt, notSet},
+        {display, std::nullopt, unreachable},
+        {std::nullopt, QStringLiteral("XCB"), notSet},
+        {display, QStringLiteral("xcb:nograb"), unreachable},
+        {std::nullopt, QStringLiteral("wayland"), notSet},
+        {display, QStringLiteral("wayland;xcb"), unreachable},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.display.value_or(QStringLiteral("<unset>")).toStdString());
+        SCOPED_TRACE(
+            c.display.value_or(QStringLiteral("<unset>")).toStdString() +
+            " QT_QPA_PLATFORM=" + c.platform.value_or(QStringLiteral("<unset>")).toStdString());
         QTemporaryDir home;
         ASSERT_TRUE(home.isValid());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -80,6 +91,9 @@ TEST(NoDisplayProgram, SaysWhyItCannotStartAndEndsWithStatusOne) {
         }
         if (c.display) {
             environment.insert(QStringLiteral("DISPLAY"), *c.display);
+        }
+        if (c.platform) {
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), *c.platform);
         }
         environment.insert(QStringLiteral("HOME"), home.path());
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
