@@ -21,11 +21,13 @@
 namespace {
 
 constexpr int kAvatarSize = 44;
-// The longest wait set for a time to change. A call stamped far ahead of the clock (the
-// clock set back since) reads "Just now" until then, but the event loop's timers hold
-// their interval in an int of milliseconds; a day fits, and a needless wake-up a day is
-// nothing.
-constexpr std::chrono::hours kLongestTimesWait{24};
+// The longest wait set for a time to change. The event loop's timers do not count the time
+// a machine sleeps, so a wait set before a suspend ends that much late: an hour at most
+// keeps a day-old row from telling a stale day for long after a resume. It also keeps a
+// call stamped far ahead of the clock (the clock set back since), which reads "Just now"
+// until then, within what a timer's int of milliseconds holds. An early wake-up finds
+// nothing changed and sets the timer again.
+constexpr std::chrono::hours kLongestTimesWait{1};
 
 QString rowAccessibleName(const HistoryRowView& row) {
     return row.name + QStringLiteral(", ") + row.phone + QStringLiteral(", ") + row.timeAgo;

@@ -190,9 +190,9 @@ TEST_F(IdleViewTest, ATimeChangesOnTheMinuteOfItsCallNotOfTheViewsShowing) {
 }
 
 TEST_F(IdleViewTest, ANewCallOnScreenIsToldOnItsOwnMinute) {
-    const CallHistoryEntry older("111", std::nullopt, calledAgo(6 * 24h + 1h));
+    const CallHistoryEntry older("111", std::nullopt, calledAgo(6 * 24h + 23h + 30min));
     present(ConnectionStatus::connected, {older});
-    EXPECT_EQ(clock.nextTimerInterval(), 23h) << "the next change is the date, a week on";
+    EXPECT_EQ(clock.nextTimerInterval(), 30min) << "the next change is the date, a week on";
 
     clock.advance(10s);
     present(ConnectionStatus::connected,
@@ -210,12 +210,16 @@ TEST_F(IdleViewTest, NoTimerUnlessAShownTimeWillChange) {
             {CallHistoryEntry("111", std::nullopt, calledAgo(7 * 24h))});
     EXPECT_EQ(clock.pendingTimers(), 0) << "a date stays";
 
-    // Stamped a year ahead of the clock: "Just now" all that time, but the wait is one that
-    // a timer can hold.
+    // A day old, and stamped a year ahead of the clock ("Just now" all that time): neither
+    // waits longer than an hour, which a timer can hold and a suspend cannot make stale
+    // for long.
+    present(ConnectionStatus::connected,
+            {CallHistoryEntry("111", std::nullopt, calledAgo(24h + 1min))});
+    EXPECT_EQ(clock.nextTimerInterval(), 1h);
     present(ConnectionStatus::connected,
             {CallHistoryEntry("222", std::nullopt, calledAgo(-365 * 24h))});
     EXPECT_EQ(shownTime(0), "Just now");
-    EXPECT_EQ(clock.nextTimerInterval(), 24h);
+    EXPECT_EQ(clock.nextTimerInterval(), 1h);
 }
 
 TEST_F(IdleViewTest, WindowButtonsAndHeaderDrag) {
