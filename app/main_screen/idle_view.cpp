@@ -15,11 +15,19 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <chrono>
+
 namespace {
 
 constexpr int kAvatarSize = 44;
-// The times are told in whole minutes at the finest.
-constexpr std::chrono::minutes kTimesRefresh{1};
+// The longest wait set for a time to change. The event loop's timers do not count the time
+// a machine sleeps, so a wait set before a suspend ends that much late: an hour at most
+// keeps a day-old row from telling a stale day for long after a resume. It also keeps a
+// call stamped far ahead of the clock (the clock set back since), which reads "Just now"
+// until then, within what a timer's int of milliseconds holds. An early wake-up finds
+// nothing changed and sets the timer again.
+constexpr std::chrono::hours kLongestTimesWait{1};
 
 QString rowAccessibleName(const HistoryRowView& row) {
     return row.name + QStringLiteral(", ") + row.phone + QStringLiteral(", ") + row.timeAgo;
@@ -124,6 +132,10 @@ void IdleView::present(const StatusView& status, const QList<CallHistoryEntry>& 
     _header->applyTheme(theme);
     _presentStatus(status, theme);
     _presentHistory(history, _rowViewsOf(history), theme);
+    if (_onScreen) {
+        // Other rows may change sooner: a new call reads "Just now" for one minute only.
+        _scheduleTimesRefresh();
+    }
 }
 
 QList<HistoryRowView> IdleView::_rowViewsOf(const QList<CallHistoryEntry>& history) const {
@@ -137,24 +149,45 @@ QList<HistoryRowView> IdleView::_rowViewsOf(const QList<CallHistoryEntry>& histo
 
 void IdleView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    _onScreen = true;
     // The times may have stood still for hours while the window was hidden: tell them
     // before the rows are painted.
     _refreshTimes();
-    if (!_minuteTick) {
-        _minuteTick = _clock.startTimer(kTimesRefresh, true, [this] { _refreshTimes(); });
-    }
 }
 
 void IdleView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     // Nobody sees the times now; the program sleeps until the view is back.
-    _minuteTick.reset();
+    _onScreen = false;
+    _timesRefresh.reset();
 }
 
 void IdleView::_refreshTimes() {
     if (_shown) {
         _presentTimes(_rowViewsOf(_shown->history));
     }
+    _scheduleTimesRefresh();
+}
+
+void IdleView::_scheduleTimesRefresh() {
+    _timesRefresh.reset();
+    if (!_shown) {
+        return;
+    }
+    std::optional<std::chrono::microseconds> soonest;
+    for (const CallHistoryEntry& entry : _shown->history) {
+        const std::optional<std::chrono::microseconds> until = entry.untilTimeAgoChanges(_clock);
+        if (until && (!soonest || *until < *soonest)) {
+            soonest = until;
+        }
+    }
+    if (!soonest) {
+        return;
+    }
+    // Rounded up, so that the timer never fires before the text has changed.
+    const auto wait = std::min(std::chrono::ceil<std::chrono::milliseconds>(*soonest),
+                               std::chrono::milliseconds(kLongestTimesWait));
+    _timesRefresh = _clock.startTimer(wait, false, [this] { _refreshTimes(); });
 }
 
 void IdleView::_presentTimes(const QList<HistoryRowView>& rows) {

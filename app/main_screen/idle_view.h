@@ -22,8 +22,10 @@ class WindowHeader;
 // not connected), the window buttons, and the remembered calls, any of which a click
 // shows again. Built once; present() shows the values of one notification in place and
 // rebuilds the history rows only when they changed, so the list keeps its scroll position.
-// How long ago each call was is told anew whenever the view comes on screen and once a
-// minute while it stays there, on `clock`; off screen it sets no timer.
+// How long ago each call was is told anew whenever the view comes on screen and, while it
+// stays there, at the moment any row's text changes: one timer on `clock`, set for the
+// earliest such moment again after each telling and whenever other rows are shown. Rows
+// that tell a date need none; off screen the view sets no timer at all.
 class IdleView : public QWidget {
     Q_OBJECT
 public:
@@ -61,9 +63,12 @@ private:
     // rows in place.
     void _presentTimes(const QList<HistoryRowView>& rows);
     void _refreshTimes();
+    // Sets the timer for the next change of a shown time, or none when no time will change.
+    void _scheduleTimesRefresh();
 
     Clock& _clock;
-    std::unique_ptr<Timer> _minuteTick;
+    bool _onScreen = false;
+    std::unique_ptr<Timer> _timesRefresh;
 
     WindowHeader* _header = nullptr;
     TapArea* _statusGroup = nullptr;

@@ -122,6 +122,29 @@ QString CallHistoryEntry::timeAgo(const Clock& clock) const {
     return QStringLiteral("%1/%2").arg(date.day()).arg(date.month());
 }
 
+std::optional<std::chrono::microseconds> CallHistoryEntry::untilTimeAgoChanges(
+    const Clock& clock) const {
+    using std::chrono::days;
+    using std::chrono::hours;
+    using std::chrono::microseconds;
+    using std::chrono::minutes;
+    const microseconds elapsed(clock.nowMicros() - _timestamp.microsSinceEpoch());
+    if (elapsed < minutes(1)) {
+        // A call stamped ahead of this clock reads "Just now" too, until it is a minute old.
+        return minutes(1) - elapsed;
+    }
+    if (elapsed >= days(7)) {
+        return std::nullopt;
+    }
+    microseconds step = minutes(1);
+    if (elapsed >= hours(24)) {
+        step = days(1);
+    } else if (elapsed >= hours(1)) {
+        step = hours(1);
+    }
+    return (elapsed / step + 1) * step - elapsed;
+}
+
 QString CallHistoryEntry::formattedPhone() const {
     return formatPhoneNumber(_phoneNumber);
 }

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 // One remembered call of the local call history: the caller, the time, the customer's
@@ -52,6 +53,10 @@ public:
     QString displayName() const;
     // "Just now", "5m ago", "3h ago", "2d ago", or day/month from a week on.
     QString timeAgo(const Clock& clock = Clock::system()) const;
+    // How long until timeAgo() reads otherwise: the next whole minute of the call's age
+    // within the first hour, the next whole hour within the first day, the next whole day
+    // within the first week. None from a week on, when the date stays.
+    std::optional<std::chrono::microseconds> untilTimeAgoChanges(const Clock& clock) const;
     QString formattedPhone() const;
 
     // None without a stored customer name.

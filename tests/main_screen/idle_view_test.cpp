@@ -15,6 +15,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 class IdleViewTest : public ::testing::Test {
@@ -43,7 +45,12 @@ protected:
             customer);
     }
 
+    DateTime calledAgo(std::chrono::microseconds age) const {
+        return DateTime::fromMicrosSinceEpoch(clock.nowMicros() - age.count(), false);
+    }
+
     QList<QWidget*> rows() { return view.findChildren<QWidget*>("historyRow"); }
+    QString shownTime(int row) { return child<QLabel>(rows().value(row), "historyTime")->text(); }
 
     FakeClock clock;
     AppTheme theme = lightTheme();
@@ -166,6 +173,53 @@ TEST_F(IdleViewTest, TimesMoveOnInPlaceAndTheListKeepsItsScrollPosition) {
     EXPECT_EQ(rows(), shown);
     EXPECT_EQ(time(0), "6m ago");
     EXPECT_EQ(bar->value(), 200);
+}
+
+TEST_F(IdleViewTest, ATimeChangesOnTheMinuteOfItsCallNotOfTheViewsShowing) {
+    view.hide();
+    present(ConnectionStatus::connected, {CallHistoryEntry("111", std::nullopt, calledAgo(0s))});
+    EXPECT_EQ(clock.pendingTimers(), 0) << "no timer while off screen";
+
+    clock.advance(20s);
+    view.show();
+    EXPECT_EQ(shownTime(0), "Just now");
+    clock.advance(40s);
+    EXPECT_EQ(shownTime(0), "1m ago");
+    clock.advance(60s);
+    EXPECT_EQ(shownTime(0), "2m ago");
+}
+
+TEST_F(IdleViewTest, ANewCallOnScreenIsToldOnItsOwnMinute) {
+    const CallHistoryEntry older("111", std::nullopt, calledAgo(6 * 24h + 23h + 30min));
+    present(ConnectionStatus::connected, {older});
+    EXPECT_EQ(clock.nextTimerInterval(), 30min) << "the next change is the date, a week on";
+
+    clock.advance(10s);
+    present(ConnectionStatus::connected,
+            {CallHistoryEntry("222", std::nullopt, calledAgo(0s)), older});
+    clock.advance(60s);
+    EXPECT_EQ(shownTime(0), "1m ago");
+    EXPECT_EQ(shownTime(1), "6d ago");
+}
+
+TEST_F(IdleViewTest, NoTimerUnlessAShownTimeWillChange) {
+    present(ConnectionStatus::connected);
+    EXPECT_EQ(clock.pendingTimers(), 0) << "no rows";
+
+    present(ConnectionStatus::connected,
+            {CallHistoryEntry("111", std::nullopt, calledAgo(7 * 24h))});
+    EXPECT_EQ(clock.pendingTimers(), 0) << "a date stays";
+
+    // A day old, and stamped a year ahead of the clock ("Just now" all that time): neither
+    // waits longer than an hour, which a timer can hold and a suspend cannot make stale
+    // for long.
+    present(ConnectionStatus::connected,
+            {CallHistoryEntry("111", std::nullopt, calledAgo(24h + 1min))});
+    EXPECT_EQ(clock.nextTimerInterval(), 1h);
+    present(ConnectionStatus::connected,
+            {CallHistoryEntry("222", std::nullopt, calledAgo(-365 * 24h))});
+    EXPECT_EQ(shownTime(0), "Just now");
+    EXPECT_EQ(clock.nextTimerInterval(), 1h);
 }
 
 TEST_F(IdleViewTest, WindowButtonsAndHeaderDrag) {

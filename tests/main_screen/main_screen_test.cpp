@@ -82,7 +82,7 @@ TEST_F(MainScreenTest, HistoryTimesMoveOnlyWhileTheIdleViewIsOnScreen) {
     EXPECT_EQ(text("historyTime"), "5m ago");
     screen->show();
     EXPECT_EQ(text("historyTime"), "3h ago");
-    EXPECT_EQ(clock.nextTimerInterval(), std::chrono::minutes(1));
+    EXPECT_EQ(clock.nextTimerInterval(), std::chrono::minutes(55)) << "when it reads 4h ago";
 }
 
 TEST_F(MainScreenTest, RetryFetchesAgainThroughTheState) {

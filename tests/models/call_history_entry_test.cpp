@@ -39,6 +39,42 @@ TEST(CallHistoryEntryTimeAgo, UsesStrictBoundsAndTheDateFromAWeekOn) {
     }
 }
 
+TEST(CallHistoryEntryTimeAgo, ChangesAtTheNextWholeUnitOfTheAgeAndNeverOnceADate) {
+    const DateTime callTime = localTime(2024, 7, 3);
+    const CallHistoryEntry entry(QStringLiteral("1"), std::nullopt, callTime);
+    const struct {
+        qint64 elapsed;
+        std::optional<qint64> until;
+    } cases[] = {
+        {0, kMinute},
+        {20 * kSecond, 40 * kSecond},
+        {-2 * kHour, 2 * kHour + kMinute},  // stamped ahead of this clock
+        {90 * kSecond, 30 * kSecond},
+        {59 * kMinute, kMinute},
+        {kHour - 1, 1},
+        {60 * kMinute, kHour},
+        {23 * kHour, kHour},
+        {kDay + 5 * kHour, 19 * kHour},
+        {6 * kDay, kDay},
+        {7 * kDay, std::nullopt},
+        {400 * kDay, std::nullopt},
+    };
+    FakeClock clock;
+    for (const auto& c : cases) {
+        clock.setNowMicros(callTime.microsSinceEpoch() + c.elapsed);
+        const auto until = entry.untilTimeAgoChanges(clock);
+        EXPECT_EQ(until ? std::optional(until->count()) : std::nullopt, c.until) << c.elapsed;
+        if (until) {
+            // Just before, the text is the one now; at that moment, another.
+            const QString now = entry.timeAgo(clock);
+            clock.setNowMicros(clock.nowMicros() + until->count() - 1);
+            EXPECT_EQ(entry.timeAgo(clock), now) << c.elapsed;
+            clock.setNowMicros(clock.nowMicros() + 1);
+            EXPECT_NE(entry.timeAgo(clock), now) << c.elapsed;
+        }
+    }
+}
+
 TEST(CallHistoryEntryJson, RoundTripsEveryFieldIncludingMicroseconds) {
     const DateTime at = DateTime::fromMicrosSinceEpoch(1'720'000'000'123'456, false);
     const CallHistoryEntry entry(
