@@ -5,15 +5,19 @@
 
 #include "app/core/private_file.h"
 #include "app/services/config_service.h"
+#include "app/services/tray_manager.h"
 #include "app/state/app_state.h"
 #include "app/state/call_history_store.h"
 #include "tests/disk/failing_steps.h"
+#include "tests/support/fake_asset_bundle.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_desktop_notifications.h"
 #include "tests/support/fake_platform_appearance.h"
 #include "tests/support/fake_standard_directories.h"
+#include "tests/support/fake_tray.h"
 #include "tests/support/file_helpers.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/run_task.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -161,6 +165,28 @@ TEST_F(ProgramFilesTest, AHistoryWhoseDirectoryCannotBeSyncedIsSavedWithoutAnErr
     stored.load();
     ASSERT_EQ(stored.entries().size(), 1);
     EXPECT_EQ(stored.entries().first().phoneNumber(), QStringLiteral("0298765432"));
+}
+
+// The tray's icon copy is in place: the tray shows it, and the log says what failed.
+TEST(FailingSaveStep, ATrayIconWhoseDirectoryCannotBeSyncedIsShown) {
+    LogCapture log;
+    FakeTray tray;
+    FakeAssetBundle assets;
+    FakeStandardDirectories directories;
+    TrayManager manager{tray, assets, directories};
+    const QString directory = directories.temporaryDirectory();
+    const QString iconPath = directory + QStringLiteral("/tray_icon.png");
+
+    failNextStep(SaveStep::syncDirectory, EIO, directory);
+    ASSERT_EQ(runTask(manager.initialize()), std::nullopt);
+    EXPECT_TRUE(armedStepFailed());
+
+    EXPECT_EQ(tray.iconPath, iconPath);
+    EXPECT_EQ(contentOf(iconPath), QByteArray("\x89PNG icon"));
+    EXPECT_EQ(log.linesStartingWith(QStringLiteral("[TrayManager] Cannot sync")),
+              QStringList{QStringLiteral("[TrayManager] Cannot sync directory ") + directory +
+                          QStringLiteral(" after saving ") + iconPath +
+                          QStringLiteral(": Input/output error")});
 }
 
 // A save cut off before its rename (a kill, a power cut) leaves its temporary file, with a
